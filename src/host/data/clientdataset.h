@@ -1,0 +1,146 @@
+#pragma once
+
+#include "host/hostexport.h"
+#include "host/data/field.h"
+#include "core/changepacket.h"
+#include "core/datapacket.h"
+
+#include <QCborValue>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// A dataset operation that cannot be done (missing field, wrong state, bad value). The text is
+// Portuguese and meant for the person; the action guard shows it.
+class GESTAO_HOST_EXPORT EDatabaseError : public std::runtime_error
+{
+public:
+    explicit EDatabaseError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// In-memory table with persistent typed fields, a current row, states and a change log.
+// Loaded whole from a data packet (SetData); gives its change log as a change packet (GetDelta).
+class GESTAO_HOST_EXPORT ClientDataSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    using Event = std::function<void(ClientDataSet &)>;
+
+    explicit ClientDataSet(QObject *parent = nullptr);
+    ~ClientDataSet() override;
+
+    // --- persistent fields (declared before opening) ---
+    Field &AddField(const QString &name, core::FieldType type, int size = 0, bool fixed = false);
+    Field &AddField(const QString &name, core::FieldType type, int size, const QString &label,
+                    bool visible = true, const QString &displayFormat = {});
+    int FieldCount() const { return int(m_fields.size()); }
+    Field &FieldAt(int index) const { return *m_fields[size_t(index)]; }
+    Field *FindField(const QString &name) const;  // case-insensitive; nullptr when absent
+    Field &FieldByName(const QString &name) const; // EDatabaseError "Campo 'X' não encontrado."
+    core::FieldList FieldDefs() const;
+
+    // --- opening and closing ---
+    void CreateDataSet(); // opens empty from the persistent fields; new change log
+    void Close();
+    bool Active() const { return m_state != State::Inactive; }
+    State GetState() const { return m_state; }
+
+    // Replaces the whole content with a data packet (QCborValue map or core::DataPacket).
+    // Refuses a packet that lacks a persistent field: EDatabaseError naming the field; extra
+    // columns are ignored. A dataset without persistent fields takes the packet's fields.
+    // Starts a new change log and leaves the first row current.
+    void SetData(const QCborValue &packet);
+    void SetData(const core::DataPacket &packet);
+    // The content as a data packet; null QCborValue when closed.
+    QCborValue GetData() const;
+    core::DataPacket ToPacket() const;
+    // The change log as a change packet (fields + changes in log order).
+    QCborValue GetDelta() const;
+    core::ChangePacket Delta() const;
+    int ChangeCount() const { return int(m_log.size()); }
+    void MergeChangeLog(); // forgets the log, keeps the rows
+    // Puts back the row of the most recent logged deletion where it was and drops that log
+    // entry. False when the log's last entry is not a deletion.
+    bool RevertLastDeletion();
+
+    // --- rows and cursor ---
+    int RecordCount() const { return int(m_rows.size()); }
+    bool IsEmpty() const { return m_rows.empty(); }
+    int RecNo() const { return m_current; } // 0-based, -1 when empty
+    void SetRecNo(int row);
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    bool Bof() const { return m_bof; }
+    bool Eof() const { return m_eof; }
+    bool Locate(const QString &fieldName, const QVariant &value); // exact match, moves the cursor
+    QVariant ValueAt(int row, int fieldIndex) const;               // no cursor move
+
+    // --- editing ---
+    void Insert(); // new empty row before the current one; state Insert
+    void Append(); // new empty row at the end; state Insert
+    void Edit();
+    void Post(); // asks the bound controls to write back (aboutToPost), then stores the row
+    void Cancel();
+    void Delete(); // BeforeDelete (may throw: nothing deleted), delete + log, AfterDelete
+    void EmptyDataSet(); // removes all rows, keeps fields and state browse; log cleared
+
+    // Display updates suspended while the counter is above zero.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // Events with the dataset's names; exceptions thrown by them propagate to the caller.
+    Event BeforeDelete;
+    Event AfterDelete;
+    Event BeforePost;
+    Event AfterPost;
+    Event AfterScroll;
+
+    // Used by Field: value of the current (edited) row.
+    QVariant CurrentValue(int fieldIndex) const;
+    void SetCurrentValue(int fieldIndex, const QVariant &value);
+
+signals:
+    void stateChanged();
+    // Field value changed (field set) or the whole record/cursor changed (nullptr).
+    void dataChanged(Field *field);
+    // The set of rows changed (load, insert, delete, empty): models reset or adjust.
+    void rowsReset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    // Emitted by Post before the row is stored: controls write back modified text.
+    void aboutToPost();
+
+private:
+    void setState(State s);
+    void notifyRecordChanged();
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<core::Row> m_rows;
+    struct LogEntry
+    {
+        core::ChangeKind kind;
+        core::Row values;
+        int position; // where the row was (deletions) or is (inserts)
+    };
+    std::vector<LogEntry> m_log;
+    core::Row m_editBuffer;
+    int m_current = -1;
+    int m_insertedAt = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    int m_disableCount = 0;
+    bool m_pendingNotify = false;
+    State m_state = State::Inactive;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "host/hostexport.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class ClientDataSet;
+class QDialog;
+class QPagedPaintDevice;
+class QWidget;
+
+// The one place that talks to the person. Screens never open a QMessageBox or exec() a dialog
+// themselves: they ask the installed services. The desktop application installs the real
+// dialogs; tests install a scripted implementation that records what was shown and answers
+// from a script (an unscripted question fails the test at once instead of blocking).
+class GESTAO_HOST_EXPORT UiServices
+{
+public:
+    enum class MessageKind { Error, Warning, Information, Confirmation };
+    enum class Button { None = 0, Yes = 1, No = 2, Ok = 4, Cancel = 8 };
+
+    virtual ~UiServices();
+
+    // Messages. showMessage returns when the person has read it.
+    virtual void showMessage(MessageKind kind, const QString &text) = 0;
+    // A question with the given buttons (a combination of Button values); returns the one pressed.
+    virtual Button ask(MessageKind kind, const QString &text, int buttons) = 0;
+
+    // Lookup list of a lookup button: offers the visible fields of the dataset's rows under the
+    // title; returns the chosen row (0-based) or nullopt when cancelled.
+    virtual std::optional<int> chooseRow(const QString &title, ClientDataSet &dataSet) = 0;
+    // Marked list over the mark column IDMARCADO: returns the rows marked when the person
+    // confirms (the caller writes the marks), nullopt when cancelled. emptyText is shown instead
+    // when the dataset has no rows (and nullopt returned).
+    virtual std::optional<QList<int>> markRows(const QString &title, const QString &emptyText,
+                                               ClientDataSet &dataSet, const QString &keyField,
+                                               const QList<int> &markedRows) = 0;
+    // Search: the person picks a visible field and types a value; returns (field name, text).
+    virtual std::optional<std::pair<QString, QString>> search(ClientDataSet &dataSet) = 0;
+    // A free-text question ("Título do Relatório" / "Informe o título do relatório:").
+    virtual std::optional<QString> askText(const QString &caption, const QString &prompt,
+                                           const QString &initial) = 0;
+    // Shows a form modally and returns its result (QDialog::Accepted/Rejected or the form's own).
+    virtual int execModal(QDialog &dialog) = 0;
+
+    // Busy indication over the main window (nesting-safe; stop without start is harmless).
+    virtual void busyStart(QWidget *mainWindow) = 0;
+    virtual void busyStop() = 0;
+    virtual bool busy() const = 0;
+
+    // Reports: render(device) paints every page on the device (a QPrinter or a QPdfWriter).
+    using RenderFn = std::function<void(QPagedPaintDevice &device)>;
+    virtual void previewReport(const QString &title, const RenderFn &render) = 0;
+    // Returns false when the person cancelled the print dialog.
+    virtual bool printReport(const QString &title, const RenderFn &render) = 0;
+
+    // File choice; empty when cancelled.
+    virtual QString chooseFile(const QString &caption, const QString &filter, bool forSaving) = 0;
+
+    static UiServices &instance(); // throws std::logic_error when none is installed
+    static void install(UiServices *services); // not owned; nullptr uninstalls
+    static bool installed();
+};
