@@ -1,0 +1,4 @@
+#include "expense/tfrmlancdesp.h"
+
+// pending: field entry
+void TfrmLancDesp::sbtConfirmarClick(QObject *) {}
