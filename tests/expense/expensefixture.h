@@ -1,0 +1,122 @@
+#pragma once
+
+// Shared fixture of the expense-screen tests (also included by other test folders by relative
+// path). It starts the real application server on a fresh temporary demo database, points the
+// session at it (host/port, and the same file as shared database), installs the scripted UI
+// services, pins the pt_BR locale, builds a host main window with an MDI area and opens the
+// screen the way the host does (CriaLancamento), waiting for its first activation.
+//
+// Use:
+//   ExpenseFixture fx;                     // member of the test class
+//   void initTestCase() { QVERIFY(fx.start()); }
+//   void init()         { fx.ui.reset(); frm = fx.openScreen(); QVERIFY(frm); }
+//   void cleanup()      { fx.closeScreen(); }
+
+#include "expense/cli_qvr56200.h"
+#include "expense/tfrmlancdesp.h"
+#include "host/session.h"
+#include "host/shellcontext.h"
+#include "host/ui/scriptedui.h"
+#include "support/serverprocess.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class ExpenseFixture
+{
+public:
+    ExpenseFixture() = default;
+    ExpenseFixture(const ExpenseFixture &) = delete;
+    ExpenseFixture &operator=(const ExpenseFixture &) = delete;
+    ~ExpenseFixture() { stop(); }
+
+    // Starts the server on a new demo database. False (with a warning) when it cannot.
+    bool start()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        if (!m_dir.isValid())
+            return false;
+        m_database = m_dir.filePath(QStringLiteral("gestao-demo.db"));
+        m_server = std::make_unique<ServerProcess>();
+        if (!m_server->start(m_database, /*demo*/ true))
+            return false;
+
+        Session &session = Session::instance();
+        session.serverHost = QStringLiteral("127.0.0.1");
+        session.serverPort = m_server->port();
+        session.databaseAddress = m_database;
+
+        UiServices::install(&ui);
+
+        m_mainWindow = std::make_unique<QMainWindow>();
+        m_mdi = new QMdiArea(m_mainWindow.get());
+        m_mainWindow->setCentralWidget(m_mdi);
+        m_mainWindow->resize(1100, 760);
+        SetHostShell(m_mainWindow.get(), m_mdi);
+        m_mainWindow->show();
+        return QTest::qWaitForWindowExposed(m_mainWindow.get());
+    }
+
+    void stop()
+    {
+        closeScreen();
+        if (UiServices::installed())
+            UiServices::install(nullptr);
+        if (m_mainWindow) {
+            SetHostShell(nullptr, nullptr);
+            m_mainWindow.reset();
+        }
+        m_server.reset();
+    }
+
+    // Stops and restarts the server on the same database (failure paths).
+    void stopServer() { if (m_server) m_server->stop(); }
+    bool restartServer() { return m_server && m_server->start(m_database, false, m_server->port()); }
+
+    // Opens the screen as the host does and lets its first activation run.
+    TfrmLancDesp *openScreen()
+    {
+        CriaLancamento();
+        TfrmLancDesp *form = frmLancDesp;
+        if (!form)
+            return nullptr;
+        QApplication::processEvents();
+        QTest::qWait(20);
+        return form;
+    }
+
+    // Closes the screen (runs FormClose) and lets Qt delete it.
+    void closeScreen()
+    {
+        if (boStCriado && frmLancDesp) {
+            QWidget *window = frmLancDesp->window();
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(frmLancDesp->parentWidget()))
+                window = sub;
+            window->close();
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+
+    QString databasePath() const { return m_database; }
+    quint16 serverPort() const { return m_server ? m_server->port() : 0; }
+    QMainWindow *mainWindow() const { return m_mainWindow.get(); }
+    QMdiArea *mdiArea() const { return m_mdi; }
+    ServerProcess *server() const { return m_server.get(); }
+
+    ScriptedUiServices ui;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_database;
+    std::unique_ptr<ServerProcess> m_server;
+    std::unique_ptr<QMainWindow> m_mainWindow;
+    QMdiArea *m_mdi = nullptr;
+};
