@@ -1,0 +1,52 @@
+#include "host/shellcontext.h"
+
+#include "host/mdichildcloser.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace {
+QPointer<QWidget> g_mainForm;
+QPointer<QMdiArea> g_mdiArea;
+} // namespace
+
+void SetHostShell(QWidget *mainForm, QMdiArea *mdiArea)
+{
+    g_mainForm = mainForm;
+    g_mdiArea = mdiArea;
+}
+
+QWidget *HostMainForm()
+{
+    return g_mainForm;
+}
+
+QMdiArea *HostMdiArea()
+{
+    return g_mdiArea;
+}
+
+QMdiSubWindow *ShowMdiChild(QWidget *form)
+{
+    if (!g_mdiArea) {
+        form->showNormal();
+        form->raise();
+        form->activateWindow();
+        return nullptr;
+    }
+    auto *subWindow = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    if (!subWindow || subWindow->mdiArea() != g_mdiArea) {
+        subWindow = g_mdiArea->addSubWindow(form);
+        subWindow->setAttribute(Qt::WA_DeleteOnClose);
+        // Without this a click on a flat toolbar button hands the focus to the sub-window and the
+        // focused box of the screen would see a focus-out it must not see.
+        subWindow->setFocusPolicy(Qt::NoFocus);
+        subWindow->setWindowIcon(form->windowIcon());
+        new MdiChildCloser(form, subWindow);
+    }
+    form->show();
+    subWindow->showNormal();
+    g_mdiArea->setActiveSubWindow(subWindow);
+    return subWindow;
+}

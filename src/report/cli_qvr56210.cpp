@@ -1,0 +1,36 @@
+#include "report/cli_qvr56210.h"
+
+#include "host/ui/uiservices.h"
+#include "report/tfrmlistfiliais.h"
+
+#include <QGuiApplication>
+#include <QScopeGuard>
+
+extern "C" {
+TfrmListFiliais *frmListFiliais = nullptr;
+bool boIdCriado = false;
+}
+
+void CriaListFiliais(void)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    if (!boIdCriado) {
+        frmListFiliais = new TfrmListFiliais(nullptr);
+        boIdCriado = true;
+    }
+    // The person works in the report screen with the normal cursor; the busy one is for the
+    // creation only.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto popArrow = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    UiServices::instance().execModal(*frmListFiliais);
+}
+
+void Cli_qvr56210_Initialization()
+{
+    boIdCriado = false;
+}
+
+void Cli_qvr56210_Finalization()
+{
+}
