@@ -17,14 +17,14 @@
 #include "host/session.h"
 #include "host/shellcontext.h"
 #include "host/ui/scriptedui.h"
-#include "support/serverprocess.h"
+#include "serverprocess.h"
+#include "testdatabase.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -41,12 +41,17 @@ public:
     bool start()
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        if (!m_dir.isValid())
+        m_db = std::make_unique<TestDatabase>(TestDatabase::sqlite());
+        if (!m_db->available()) {
+            qWarning("banco de teste: %s", qPrintable(m_db->skipReason()));
             return false;
-        m_database = m_dir.filePath(QStringLiteral("gestao-demo.db"));
-        m_server = std::make_unique<ServerProcess>();
-        if (!m_server->start(m_database, /*demo*/ true))
+        }
+        m_database = m_db->address();
+        m_server = std::make_unique<ServerProcess>(m_database, /*demo*/ true);
+        if (!m_server->start()) {
+            qWarning("servidor: %s", qPrintable(m_server->error()));
             return false;
+        }
 
         Session &session = Session::instance();
         session.serverHost = QStringLiteral("127.0.0.1");
@@ -74,11 +79,12 @@ public:
             m_mainWindow.reset();
         }
         m_server.reset();
+        m_db.reset();
     }
 
     // Stops and restarts the server on the same database (failure paths).
     void stopServer() { if (m_server) m_server->stop(); }
-    bool restartServer() { return m_server && m_server->start(m_database, false, m_server->port()); }
+    bool restartServer() { return m_server && m_server->restart(); }
 
     // Opens the screen as the host does and lets its first activation run.
     TfrmLancDesp *openScreen()
@@ -110,11 +116,12 @@ public:
     QMainWindow *mainWindow() const { return m_mainWindow.get(); }
     QMdiArea *mdiArea() const { return m_mdi; }
     ServerProcess *server() const { return m_server.get(); }
+    TestDatabase *database() const { return m_db.get(); }
 
     ScriptedUiServices ui;
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_db;
     QString m_database;
     std::unique_ptr<ServerProcess> m_server;
     std::unique_ptr<QMainWindow> m_mainWindow;
