@@ -41,6 +41,12 @@ public:
     Field &AddField(const QString &name, core::FieldType type, int size = 0, bool fixed = false);
     Field &AddField(const QString &name, core::FieldType type, int size, const QString &label,
                     bool visible = true, const QString &displayFormat = {});
+    // A string literal label would otherwise pick the overload above with "fixed" = true.
+    Field &AddField(const QString &name, core::FieldType type, int size, const char *label,
+                    bool visible = true, const QString &displayFormat = {})
+    {
+        return AddField(name, type, size, QString::fromUtf8(label), visible, displayFormat);
+    }
     int FieldCount() const { return int(m_fields.size()); }
     Field &FieldAt(int index) const { return *m_fields[size_t(index)]; }
     Field *FindField(const QString &name) const;  // case-insensitive; nullptr when absent
@@ -98,6 +104,8 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
+    // True while the edited or inserted row has unposted changes.
+    bool Modified() const { return m_modified; }
 
     // Events with the dataset's names; exceptions thrown by them propagate to the caller.
     Event BeforeDelete;
@@ -114,9 +122,14 @@ signals:
     void stateChanged();
     // Field value changed (field set) or the whole record/cursor changed (nullptr).
     void dataChanged(Field *field);
-    // The set of rows changed (load, insert, delete, empty): models reset or adjust.
+    // The set of rows changed (load, insert, delete, empty): models reset or adjust. Each
+    // change is announced before it happens and reported after, so a model can keep its
+    // views' bookkeeping right (begin/end pairs).
+    void rowsAboutToReset();
     void rowsReset();
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
     // Emitted by Post before the row is stored: controls write back modified text.
@@ -125,6 +138,18 @@ signals:
 private:
     void setState(State s);
     void notifyRecordChanged();
+    void requireActive() const;
+    void requireEditing() const;
+    void checkBrowseMode(); // posts a modified edit, cancels an untouched one
+    void moveTo(int row);
+    void resetRows(std::vector<core::Row> rows);
+    void insertRowAt(int row, core::Row values);
+    void removeRowAt(int row);
+    void shiftLog(int from, int delta);
+    int liveLogEntry(int row) const;
+    bool sameValues(const core::Row &a, const core::Row &b) const;
+    core::Row emptyRow() const;
+    bool suppressed(); // true (and a refresh remembered) while controls are disabled
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<core::Row> m_rows;
@@ -133,6 +158,7 @@ private:
         core::ChangeKind kind;
         core::Row values;
         int position; // where the row was (deletions) or is (inserts)
+        core::Row original = {}; // modifies: the row as loaded, for a later deletion
     };
     std::vector<LogEntry> m_log;
     core::Row m_editBuffer;
@@ -142,5 +168,7 @@ private:
     bool m_eof = true;
     int m_disableCount = 0;
     bool m_pendingNotify = false;
+    bool m_modified = false;
+    bool m_fieldsFromPacket = false;
     State m_state = State::Inactive;
 };

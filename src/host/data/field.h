@@ -45,6 +45,10 @@ public:
     QDateTime AsDateTime() const; // null QDateTime for null
     // Text as shown to the person: display format applied with the default QLocale.
     QString DisplayText() const;
+    // The same for any value of this field's type (grids format rows without moving the cursor).
+    QString DisplayTextOf(const QVariant &value) const;
+    // Plain text of a value as AsString gives it.
+    QString TextOf(const QVariant &value) const;
 
     void SetValue(const QVariant &value); // converts to the field type; string size enforced
     void SetAsString(const QString &text); // "" sets null for non-string fields

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "host/hostexport.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+
+#include <vector>
+
+class ClientDataSet;
+
+// A table model that reads a client dataset in place: one row per dataset row, one column per
+// visible field (or per field named in the given list). Nothing is copied or cached per row, so
+// a view over 100,000 rows costs what the visible cells cost.
+class GESTAO_HOST_EXPORT DataSetTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // The raw field value of a cell, typed as the field is.
+    static constexpr int ValueRole = Qt::UserRole + 1;
+
+    explicit DataSetTableModel(ClientDataSet *dataSet, QObject *parent = nullptr);
+    // Columns are the named fields in this order (names the dataset lacks are skipped).
+    DataSetTableModel(ClientDataSet *dataSet, const QStringList &fieldNames, QObject *parent = nullptr);
+
+    ClientDataSet *dataSet() const { return m_dataSet; }
+    // Dataset field index shown in a column; -1 when out of range.
+    int fieldIndex(int column) const;
+    int columnOfField(const QString &fieldName) const;
+    // Recomputes the columns (after fields were declared or their visibility changed).
+    void refreshColumns();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void attach();
+    std::vector<int> computeColumns() const;
+
+    QPointer<ClientDataSet> m_dataSet;
+    QStringList m_fieldNames; // empty: the visible fields
+    std::vector<int> m_columns;
+    int m_rows = 0; // what the views were told; the dataset moves first, then tells us
+};
