@@ -1,0 +1,165 @@
+#include "fakeuiservices.h"
+
+#include "host/abort.h"
+#include "host/busy.h"
+#include "host/checkresult.h"
+#include "host/data/clientdataset.h"
+#include "host/guard.h"
+#include "host/messages.h"
+#include "core/serverresult.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QTimer>
+#include <QtTest>
+
+using Kind = UiServices::MessageKind;
+using Button = UiServices::Button;
+
+class tst_messages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
+    void shouldFindTextsByKey()
+    {
+        const TMessages msgs({"Filial_n_inf|Filial deve ser informada.", "Canc|Deseja cancelar? a|b",
+                              "semTexto", "Filial_n_inf|repetida", "|sem chave"});
+        QCOMPARE(msgs.Count(), 3);
+        QCOMPARE(msgs.Keys(), (QStringList{"Filial_n_inf", "Canc", "semTexto"}));
+        QCOMPARE(msgs.Msg("Filial_n_inf"), QString("Filial deve ser informada."));
+        QCOMPARE(msgs.Msg("filial_N_INF"), QString("Filial deve ser informada."));
+        QCOMPARE(msgs.Msg("Canc"), QString("Deseja cancelar? a|b"));
+        QCOMPARE(msgs.Msg("semTexto"), QString());
+        QCOMPARE(msgs.Msg("inexistente"), QString());
+    }
+
+    void shouldShowAMessageOrAskByTheButtons()
+    {
+        FakeUiServices ui;
+        const TMessages msgs({"Canc|Deseja cancelar?", "Info|Pronto."});
+        ui.answers = {Button::No};
+        QCOMPARE(msgs.ShowMsg("Canc", Kind::Confirmation, int(Button::Yes) | int(Button::No), 0), Button::No);
+        QCOMPARE(msgs.ShowMsg("Info", Kind::Information, int(Button::Ok)), Button::Ok);
+        QCOMPARE(ui.messages.size(), 2);
+        QCOMPARE(ui.messages[0].first, Kind::Confirmation);
+        QCOMPARE(ui.messages[0].second, QString("Deseja cancelar?"));
+        QCOMPARE(ui.messages[1].second, QString("Pronto."));
+    }
+
+    void shouldShowAnErrorAndAbortSilently()
+    {
+        FakeUiServices ui;
+        QVERIFY_THROWS_EXCEPTION(EAbort, MensErro("Filial não cadastrada.", true));
+        MensErro("só aviso", false);
+        QCOMPARE(ui.messages.size(), 2);
+        QCOMPARE(ui.messages[0].first, Kind::Error);
+        QCOMPARE(ui.messages[0].second, QString("Filial não cadastrada."));
+    }
+
+    void shouldSwallowTheAbortAndShowOtherErrors()
+    {
+        FakeUiServices ui;
+        bool after = false;
+        RunGuarded([&] {
+            MensErro("primeira", true);
+            after = true;
+        });
+        QVERIFY(!after);
+        QCOMPARE(ui.messages.size(), 1);
+        RunGuarded([] { throw EDatabaseError("Campo 'X' não encontrado."); });
+        RunGuarded([] { throw std::runtime_error("Conexão recusada"); });
+        RunGuarded([] { throw 42; });
+        RunGuarded([] { Abort(); });
+        QCOMPARE(ui.messages.size(), 4);
+        QCOMPARE(ui.messages[1].second, QString("Campo 'X' não encontrado."));
+        QCOMPARE(ui.messages[2].second, QString("Conexão recusada"));
+        QCOMPARE(ui.messages[3].second, QString("Erro inesperado."));
+    }
+
+    void shouldKeepExceptionsOutOfTheEventLoop()
+    {
+        // Given a guarded slot that fails, fired from the event loop
+        FakeUiServices ui;
+        QTimer timer;
+        timer.setSingleShot(true);
+        int runs = 0;
+        ConnectGuarded(&timer, &QTimer::timeout, &timer, [&] {
+            ++runs;
+            throw std::runtime_error("falhou no laço");
+        });
+        QObject sender;
+        ConnectGuarded(&sender, &QObject::objectNameChanged, &sender, [&](const QString &name) {
+            MensErro("nome " + name, true);
+        });
+        // When the events are delivered
+        timer.start(0);
+        QTRY_COMPARE(runs, 1);
+        sender.setObjectName("x");
+        // Then both failures were shown and nothing escaped
+        QCOMPARE(ui.messages.size(), 2);
+        QCOMPARE(ui.messages[0].second, QString("falhou no laço"));
+        QCOMPARE(ui.messages[1].second, QString("nome x"));
+    }
+
+    void shouldGiveThePayloadOfAServerResult()
+    {
+        FakeUiServices ui;
+        const QCborValue payload = QCborArray{1, "dois"};
+        QCOMPARE(CheckResultServ(core::ServerResult::ok(payload).toCbor(), true, 0), payload);
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    void shouldShowTheServerErrorAndAbort()
+    {
+        FakeUiServices ui;
+        const QCborValue refused = core::ServerResult::fail("Saldo insuficiente.").toCbor();
+        QVERIFY_THROWS_EXCEPTION(EAbort, CheckResultServ(refused, true, 0));
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages[0].second, QString("Saldo insuficiente."));
+        // Not shown when asked so, but never lost
+        try {
+            CheckResultServ(refused, false);
+            QFAIL("accepted");
+        } catch (const EServerResultError &e) {
+            QCOMPARE(e.message(), QString("Saldo insuficiente."));
+        }
+        QCOMPARE(ui.messages.size(), 1);
+    }
+
+    void shouldRefuseSomethingThatIsNotAServerResult()
+    {
+        FakeUiServices ui;
+        QVERIFY_THROWS_EXCEPTION(EAbort, CheckResultServ(QCborValue(3.5)));
+        QVERIFY_THROWS_EXCEPTION(EAbort, CheckResultServ(QCborMap{{"x", 1}}));
+        QCOMPARE(ui.messages.size(), 2);
+        QVERIFY(ui.messages[0].second.startsWith("Resposta inesperada do servidor"));
+    }
+
+    void shouldNestTheBusyIndicationAndIgnoreAnExtraStop()
+    {
+        FakeUiServices ui;
+        ActiveShowAvi(nullptr, 1);
+        ActiveShowAvi(nullptr, 1);
+        DeactiveShowAvi();
+        QVERIFY(ui.busy());
+        DeactiveShowAvi();
+        QVERIFY(!ui.busy());
+        DeactiveShowAvi(); // the save path stops once more
+        QCOMPARE(ui.busyStarts, 1);
+        QCOMPARE(ui.busyStops, 1);
+        QCOMPARE(ShowAviDepth(), 0);
+        try {
+            ShowAviScope busy(nullptr);
+            QVERIFY(ui.busy());
+            throw std::runtime_error("falha");
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(!ui.busy());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_messages)
+#include "tst_messages.moc"
