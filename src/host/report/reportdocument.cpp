@@ -1,0 +1,346 @@
+#include "host/report/reportdocument.h"
+
+#include "host/report/reporterror.h"
+#include "host/report/reportformat.h"
+
+#include <QLocale>
+
+namespace {
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw EReportError({ReportError::Kind::InvalidLayout, message});
+}
+
+QString orDefault(const QString &text, const QString &fallback)
+{
+    return text.isEmpty() ? fallback : text;
+}
+
+class Builder
+{
+public:
+    explicit Builder(ReportDocument &doc) : m_doc(doc), m_layout(doc.layout), m_table(doc.table) {}
+
+    void run()
+    {
+        resolveColumns();
+        const int depth = int(m_layout.groups.size());
+        m_levels.resize(size_t(depth) + 1);
+        m_keys.resize(size_t(depth) + 1);
+        openLevel(0, -1);
+        for (int r = 0; r < int(m_table.rows.size()); ++r) {
+            int changed = depth + 1;
+            for (int g = 1; g <= depth; ++g) {
+                if (!m_levels[size_t(g)].open || m_table.rows[size_t(r)][m_groupCol[size_t(g - 1)]] != m_keys[size_t(g)]) {
+                    changed = g;
+                    break;
+                }
+            }
+            for (int g = depth; g >= changed; --g)
+                closeLevel(g);
+            for (int g = changed; g <= depth; ++g)
+                openLevel(g, r);
+            addRow(r);
+        }
+        for (int g = depth; g >= 0; --g)
+            closeLevel(g);
+    }
+
+private:
+    struct Level
+    {
+        bool open = false;
+        int firstRow = -1;
+        int children = 0;
+        int movements = 0;
+        std::vector<qint64> sums; // per layout column
+        qint64 closingSum = 0;    // sum of the closing balances of the groups inside
+        // Innermost level only:
+        qint64 balance = 0;
+        qint64 opening = 0;
+        qint64 entries = 0;
+        qint64 exits = 0;
+        int openingBand = -1;
+        int summary = -1;
+    };
+
+    int column(const QString &field, const QString &what)
+    {
+        const int i = m_table.indexOf(field);
+        if (i < 0)
+            fail(QStringLiteral("O campo '%1' (%2) não existe no resultado da consulta do relatório '%3'.")
+                     .arg(field, what, m_layout.title));
+        return i;
+    }
+
+    void resolveColumns()
+    {
+        for (const LayoutColumn &c : m_layout.columns)
+            m_colIndex.push_back(c.kind == LayoutColumn::Kind::Balance ? -1 : column(c.field, QStringLiteral("coluna '%1'").arg(c.title)));
+        for (const LayoutGroup &g : m_layout.groups)
+            m_groupCol.push_back(column(g.field, QStringLiteral("agrupamento")));
+        if (m_layout.balance) {
+            const LayoutBalance &b = *m_layout.balance;
+            m_entryCol = column(b.entryField, QStringLiteral("entrada do saldo"));
+            m_exitCol = column(b.exitField, QStringLiteral("saída do saldo"));
+            if (!b.kindField.isEmpty()) {
+                m_kindCol = column(b.kindField, QStringLiteral("tipo da linha"));
+                m_openingCol = column(b.openingField, QStringLiteral("saldo anterior"));
+            }
+        }
+    }
+
+    int innermost() const { return int(m_layout.groups.size()); }
+
+    QVariant lookup(int row, const QString &name) const
+    {
+        if (row >= 0) {
+            const int i = m_table.indexOf(name);
+            if (i >= 0)
+                return m_table.rows[size_t(row)][i];
+        }
+        if (const ReportParam *p = m_doc.params.FindParam(name)) {
+            if (p->DataType() == ReportParamType::Date && !p->IsNull())
+                return p->AsDate();
+            return p->Value();
+        }
+        return {};
+    }
+
+    QString expand(const QString &text, int row) const
+    {
+        return reportformat::expand(text, [&](const QString &n) { return lookup(row, n); });
+    }
+
+    qint64 money(int row, int col, const QString &what) const
+    {
+        const QVariant &v = m_table.rows[size_t(row)][col];
+        if (v.isNull() || !v.isValid())
+            return 0;
+        const auto c = reportformat::toCents(v);
+        if (!c)
+            fail(QStringLiteral("Valor inválido em '%1' (%2): '%3' não é um valor em centavos.")
+                     .arg(m_table.columns[col], what, v.toString()));
+        return *c;
+    }
+
+    ReportBand &push(ReportBand::Kind kind, int level)
+    {
+        ReportBand b;
+        b.kind = kind;
+        b.level = level;
+        b.context = m_context;
+        b.cells.reserve(m_layout.columns.size());
+        m_doc.bands.push_back(std::move(b));
+        return m_doc.bands.back();
+    }
+
+    void newContext(int row)
+    {
+        ReportPageContext ctx;
+        ctx.company = expand(m_layout.header.company, row);
+        for (const QString &line : m_layout.header.lines)
+            ctx.lines.append(expand(line, row));
+        m_doc.contexts.push_back(std::move(ctx));
+        m_context = int(m_doc.contexts.size()) - 1;
+    }
+
+    void openLevel(int g, int row)
+    {
+        Level &lv = m_levels[size_t(g)];
+        lv = Level{};
+        lv.open = true;
+        lv.firstRow = row;
+        lv.sums.assign(m_layout.columns.size(), 0);
+        if (g > 0) {
+            m_keys[size_t(g)] = m_table.rows[size_t(row)][m_groupCol[size_t(g - 1)]];
+            ++m_levels[size_t(g - 1)].children;
+        }
+        if (g == 0 || g == 1)
+            newContext(row);
+        if (g > 0) {
+            const LayoutGroup &lg = m_layout.groups[g - 1];
+            ReportBand &b = push(ReportBand::Kind::GroupHeader, g);
+            b.label = expand(lg.caption, row);
+            // The first group already starts on the first page.
+            b.newPage = lg.newPage && m_doc.bands.size() > 1;
+        }
+        if (g == innermost() && (g > 0 || row >= 0 || m_layout.groups.isEmpty())) {
+            ReportGroupSummary s;
+            for (int k = 1; k <= g; ++k)
+                s.keys.append(m_keys[size_t(k)].toString());
+            s.firstBand = int(m_doc.bands.size()) - (g > 0 ? 1 : 0);
+            m_doc.groups.push_back(s);
+            lv.summary = int(m_doc.groups.size()) - 1;
+            if (m_layout.balance) {
+                ReportBand &b = push(ReportBand::Kind::Opening, g);
+                b.label = expand(orDefault(m_layout.balance->openingLabel, QStringLiteral("Saldo anterior")), row);
+                b.balance = 0;
+                lv.openingBand = int(m_doc.bands.size()) - 1;
+            }
+        }
+    }
+
+    void addRow(int r)
+    {
+        Level &in = m_levels[size_t(innermost())];
+        const QVariantList &row = m_table.rows[size_t(r)];
+        if (m_kindCol >= 0 && row[m_kindCol].toString() == m_layout.balance->openingKind) {
+            if (in.movements > 0)
+                fail(QStringLiteral("No relatório '%1' a linha de saldo anterior deve vir antes dos movimentos do seu grupo; "
+                                    "ordene a consulta.").arg(m_layout.title));
+            const qint64 v = money(r, m_openingCol, QStringLiteral("saldo anterior"));
+            in.opening += v;
+            in.balance += v;
+            m_doc.bands[size_t(in.openingBand)].balance = in.balance;
+            return;
+        }
+
+        ++in.movements;
+        ++m_doc.movementCount;
+        for (int g = 0; g < innermost(); ++g)
+            ++m_levels[size_t(g)].movements;
+        if (m_layout.balance) {
+            const qint64 entry = money(r, m_entryCol, QStringLiteral("entrada"));
+            const qint64 exit = money(r, m_exitCol, QStringLiteral("saída"));
+            in.entries += entry;
+            in.exits += exit;
+            in.balance += entry - exit;
+        }
+        ReportBand &b = push(ReportBand::Kind::Detail, innermost());
+        b.row = r;
+        for (size_t c = 0; c < m_colIndex.size(); ++c) {
+            const LayoutColumn &col = m_layout.columns[c];
+            if (col.kind == LayoutColumn::Kind::Balance) {
+                b.cells.append(reportformat::cents(in.balance, col.format != u"0.00"));
+                continue;
+            }
+            const QVariant &v = row[m_colIndex[c]];
+            b.cells.append(reportformat::cell(v, col));
+            if (col.sum) {
+                const qint64 amount = col.kind == LayoutColumn::Kind::Money ? money(r, m_colIndex[c], col.title) : v.toLongLong();
+                for (Level &lv : m_levels)
+                    lv.sums[c] += amount;
+            }
+        }
+        if (m_layout.balance)
+            b.balance = in.balance;
+    }
+
+    QStringList sumCells(const Level &lv, std::optional<qint64> balance) const
+    {
+        QStringList cells;
+        for (size_t c = 0; c < m_layout.columns.size(); ++c) {
+            const LayoutColumn &col = m_layout.columns[c];
+            if (col.kind == LayoutColumn::Kind::Balance && balance)
+                cells.append(reportformat::cents(*balance, col.format != u"0.00"));
+            else if (!col.sum)
+                cells.append(QString());
+            else if (col.kind == LayoutColumn::Kind::Money)
+                cells.append(reportformat::cents(lv.sums[c], col.format != u"0.00"));
+            else
+                cells.append(QLocale().toString(lv.sums[c]));
+        }
+        return cells;
+    }
+
+    void closeLevel(int g)
+    {
+        Level &lv = m_levels[size_t(g)];
+        if (!lv.open)
+            return;
+        lv.open = false;
+        const int row = lv.firstRow;
+        const bool hasGroups = !m_layout.groups.isEmpty();
+
+        if (g == innermost() && lv.summary >= 0) {
+            if (lv.movements == 0) {
+                ReportBand &b = push(ReportBand::Kind::Empty, g);
+                b.label = orDefault(m_layout.emptyText, QStringLiteral("Sem movimentação no período."));
+            }
+            ReportGroupSummary &s = m_doc.groups[size_t(lv.summary)];
+            s.opening = lv.opening;
+            s.entries = lv.entries;
+            s.exits = lv.exits;
+            s.closing = lv.balance;
+            s.movements = lv.movements;
+            if (m_layout.balance) {
+                for (int k = 0; k < g; ++k)
+                    m_levels[size_t(k)].closingSum += lv.balance;
+                lv.closingSum = lv.balance;
+                ReportBand &t = push(ReportBand::Kind::Totals, g);
+                t.label = expand(orDefault(m_layout.balance->totalsLabel, QStringLiteral("Totais")), row);
+                t.cells = sumCells(lv, std::nullopt);
+                ReportBand &c = push(ReportBand::Kind::Closing, g);
+                c.label = expand(orDefault(m_layout.balance->closingLabel, QStringLiteral("Saldo final")), row);
+                c.balance = lv.balance;
+            } else if (hasGroups && m_layout.groups[g - 1].totals) {
+                ReportBand &t = push(ReportBand::Kind::Totals, g);
+                t.label = expand(orDefault(m_layout.groups[g - 1].totalsLabel, QStringLiteral("Totais")), row);
+                t.cells = sumCells(lv, std::nullopt);
+            } else if (!hasGroups && m_layout.grandTotal) {
+                ReportBand &t = push(ReportBand::Kind::GrandTotals, 0);
+                t.label = orDefault(m_layout.grandTotalLabel, QStringLiteral("Total geral"));
+                t.cells = sumCells(lv, std::nullopt);
+            }
+        } else if (g > 0) {
+            const LayoutGroup &lg = m_layout.groups[g - 1];
+            if (lg.totals) {
+                ReportBand &t = push(ReportBand::Kind::Totals, g);
+                t.label = expand(orDefault(lg.totalsLabel, QStringLiteral("Totais")), row);
+                t.cells = sumCells(lv, m_layout.balance ? std::optional<qint64>(lv.closingSum) : std::nullopt);
+                if (m_layout.balance)
+                    t.balance = lv.closingSum;
+            }
+        } else if (lv.children == 0) {
+            ReportBand &b = push(ReportBand::Kind::Empty, 0);
+            b.label = QStringLiteral("Nenhum movimento encontrado para os parâmetros informados.");
+        } else if (m_layout.grandTotal && lv.children > 1) {
+            ReportBand &t = push(ReportBand::Kind::GrandTotals, 0);
+            t.label = orDefault(m_layout.grandTotalLabel, QStringLiteral("Total geral"));
+            t.cells = sumCells(lv, m_layout.balance ? std::optional<qint64>(lv.closingSum) : std::nullopt);
+            if (m_layout.balance)
+                t.balance = lv.closingSum;
+        }
+
+        if (g > 0) {
+            const LayoutGroup &lg = m_layout.groups[g - 1];
+            if (!lg.signatures.isEmpty() || !lg.closingText.isEmpty()) {
+                ReportBand &b = push(ReportBand::Kind::Closure, g);
+                b.label = expand(lg.closingText, row);
+                b.signatures = lg.signatures;
+            }
+        }
+    }
+
+    ReportDocument &m_doc;
+    const ReportLayout &m_layout;
+    const ReportTable &m_table;
+    std::vector<int> m_colIndex;
+    std::vector<int> m_groupCol;
+    int m_entryCol = -1;
+    int m_exitCol = -1;
+    int m_kindCol = -1;
+    int m_openingCol = -1;
+    std::vector<Level> m_levels;
+    std::vector<QVariant> m_keys;
+    int m_context = 0;
+};
+
+} // namespace
+
+ReportDocument buildReportDocument(ReportLayout layout, ReportParams params, ReportTable table)
+{
+    ReportDocument doc;
+    doc.layout = std::move(layout);
+    doc.params = std::move(params);
+    doc.table = std::move(table);
+    doc.bands.reserve(doc.table.rows.size() + 16);
+    Builder(doc).run();
+    if (doc.contexts.empty()) {
+        ReportPageContext ctx;
+        doc.contexts.push_back(ctx);
+    }
+    return doc;
+}

@@ -1,0 +1,125 @@
+#include "host/report/reportengine.h"
+
+#include "host/report/layouteditordialog.h"
+#include "host/report/reporterror.h"
+#include "host/report/reportquery.h"
+#include "host/ui/uiservices.h"
+
+#include <QApplication>
+#include <QPagedPaintDevice>
+
+#include <memory>
+
+namespace {
+
+// Busy indication while the query runs and the pages are laid out; harmless without services.
+class BusyScope
+{
+public:
+    BusyScope()
+    {
+        if (UiServices::installed()) {
+            UiServices::instance().busyStart(QApplication::activeWindow());
+            m_active = true;
+        }
+    }
+    ~BusyScope()
+    {
+        if (m_active)
+            UiServices::instance().busyStop();
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool m_active = false;
+};
+
+} // namespace
+
+ReportEngine::ReportEngine() = default;
+
+ReportEngine::ReportEngine(ReportStore store) : m_store(std::move(store)) {}
+
+void ReportEngine::setDatabase(const QSqlDatabase &db)
+{
+    m_database = [db] { return db; };
+}
+
+QSqlDatabase ReportEngine::database() const
+{
+    if (m_database)
+        return m_database();
+    return QSqlDatabase::database();
+}
+
+QStringList ReportEngine::layoutTitles(const QString &reportCode) const
+{
+    QStringList titles;
+    for (const ReportStore::Entry &e : m_store.list(reportCode))
+        titles.append(e.title);
+    return titles;
+}
+
+ReportLayout ReportEngine::loadLayout(const QString &reportCode, const QString &title) const
+{
+    return m_store.loadByTitle(reportCode, title);
+}
+
+ReportDocument ReportEngine::run(const ReportLayout &layout) const
+{
+    ReportParams params = layout.makeParams();
+    if (m_beforeGetQueryParams)
+        m_beforeGetQueryParams(params);
+    BusyScope busy;
+    ReportTable table = runReportQuery(database(), layout, params);
+    return buildReportDocument(layout, std::move(params), std::move(table));
+}
+
+int ReportEngine::exportPdf(const ReportLayout &layout, const QString &path, const RenderOptions &options) const
+{
+    const ReportDocument doc = run(layout);
+    BusyScope busy;
+    return renderReportPdf(doc, path, options);
+}
+
+void ReportEngine::preview(const ReportLayout &layout) const
+{
+    auto doc = std::make_shared<const ReportDocument>(run(layout));
+    UiServices::instance().previewReport(layout.title, [doc](QPagedPaintDevice &device) {
+        BusyScope busy;
+        ReportRenderer(*doc).render(device);
+    });
+}
+
+bool ReportEngine::print(const ReportLayout &layout) const
+{
+    auto doc = std::make_shared<const ReportDocument>(run(layout));
+    return UiServices::instance().printReport(layout.title, [doc](QPagedPaintDevice &device) {
+        BusyScope busy;
+        ReportRenderer(*doc).render(device);
+    });
+}
+
+std::optional<ReportLayout> ReportEngine::editLayout(const ReportLayout &layout, QWidget *parent) const
+{
+    LayoutEditorDialog dialog(layout, parent);
+    if (UiServices::instance().execModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    // The dialog accepts only a definition that validates; check again what reaches the file.
+    if (!dialog.validate().isEmpty())
+        return std::nullopt;
+    ReportLayout edited = dialog.layout();
+    edited.filePath = layout.filePath;
+    m_store.save(edited);
+    return edited;
+}
+
+std::optional<ReportLayout> ReportEngine::saveLayoutAs(const ReportLayout &layout, const QString &caption,
+                                                       const QString &prompt) const
+{
+    const std::optional<QString> title = UiServices::instance().askText(caption, prompt, layout.title);
+    if (!title)
+        return std::nullopt;
+    return m_store.saveAs(layout, *title);
+}

@@ -1,0 +1,512 @@
+#include "host/report/reportrenderer.h"
+
+#include "host/report/reporterror.h"
+#include "host/report/reportformat.h"
+
+#include <QDir>
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+using Kind = ReportBand::Kind;
+
+// Measures in millimetres.
+constexpr double kLine = 4.3;
+constexpr double kPad = 1.2;
+constexpr double kColumnHeader = 6.0;
+constexpr double kFooter = 7.0;
+constexpr double kCarry = 4.6;
+constexpr double kContinuation = 5.5;
+
+QFont makeFont(double points, bool bold = false, bool italic = false)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    // Without shaping, "fi" stays two letters in the PDF text (no ligature glyph).
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
+enum class Synthetic { None, Continuation, CarryIn, CarryOut };
+
+struct Item
+{
+    int band = -1;
+    Synthetic synthetic = Synthetic::None;
+    double y = 0;
+    qint64 balance = 0;
+    QString label;
+};
+
+struct Page
+{
+    int context = 0;
+    std::vector<Item> items;
+};
+
+class PagePainter
+{
+public:
+    PagePainter(const ReportDocument &doc, QPagedPaintDevice &device, const RenderOptions &options)
+        : m_doc(doc), m_layout(doc.layout), m_device(device), m_options(options)
+    {
+    }
+
+    int run()
+    {
+        QPainter p;
+        if (!p.begin(&m_device))
+            throw EReportError({ReportError::Kind::Io, QStringLiteral("Não foi possível iniciar a impressão do relatório.")});
+        m_p = &p;
+        m_scale = m_device.logicalDpiY() / 25.4;
+        m_width = m_device.width() / m_scale;
+        m_height = m_device.height() / m_scale;
+        setupFonts();
+        setupColumns();
+        m_bodyTop = headerHeight() + kColumnHeader;
+        m_bodyBottom = m_height - kFooter;
+        paginate();
+        const int total = int(m_pages.size());
+        for (int i = 0; i < total; ++i) {
+            if (i > 0)
+                m_device.newPage();
+            paintPage(i, total);
+            if (m_options.progress)
+                m_options.progress(i + 1, total);
+        }
+        p.end();
+        return total;
+    }
+
+private:
+    double px(double mm) const { return mm * m_scale; }
+    QRectF rect(double x, double y, double w, double h) const { return QRectF(px(x), px(y), px(w), px(h)); }
+
+    void setupFonts()
+    {
+        m_body = makeFont(7.5);
+        m_bodyBold = makeFont(7.5, true);
+        m_italic = makeFont(7.5, false, true);
+        m_small = makeFont(6.5);
+        m_company = makeFont(11, true);
+        m_title = makeFont(14, true);
+        m_headLine = makeFont(8.5);
+        m_group1 = makeFont(9.5, true);
+        m_group2 = makeFont(8.5, true);
+        m_bodyMetrics.emplace(m_body, &m_device);
+    }
+
+    void setupColumns()
+    {
+        double total = 0;
+        for (const LayoutColumn &c : m_layout.columns)
+            total += c.width;
+        double x = 0;
+        for (const LayoutColumn &c : m_layout.columns) {
+            const double w = total > 0 ? m_width * c.width / total : 0;
+            m_colX.push_back(x);
+            m_colW.push_back(w);
+            x += w;
+        }
+        m_balanceCol = -1;
+        for (int i = 0; i < int(m_layout.columns.size()); ++i) {
+            if (m_layout.columns[i].kind == LayoutColumn::Kind::Balance)
+                m_balanceCol = i;
+        }
+        if (m_balanceCol < 0 && m_layout.balance)
+            m_balanceCol = int(m_layout.columns.size()) - 1;
+    }
+
+    double headerHeight() const
+    {
+        int lines = 0;
+        for (const ReportPageContext &c : m_doc.contexts)
+            lines = std::max(lines, int(c.lines.size()));
+        return 6.0 + 7.5 + lines * 4.4 + 2.5;
+    }
+
+    double closureHeight(const ReportBand &b) const
+    {
+        double h = 4.0;
+        if (!b.label.isEmpty()) {
+            const QRectF r = QFontMetricsF(m_body, &m_device)
+                                 .boundingRect(QRectF(0, 0, px(m_width), 1e9), Qt::TextWordWrap, b.label);
+            h += r.height() / m_scale + 3.0;
+        }
+        if (!b.signatures.isEmpty())
+            h += 8.0 + 16.0 + 8.0;
+        return h;
+    }
+
+    double height(const ReportBand &b) const
+    {
+        switch (b.kind) {
+        case Kind::GroupHeader: return b.level <= 1 ? 8.0 : 6.5;
+        case Kind::Opening: return 5.0;
+        case Kind::Detail: return kLine;
+        case Kind::Empty: return 5.0;
+        case Kind::Totals: return 5.5;
+        case Kind::Closing: return 6.5;
+        case Kind::GrandTotals: return 8.0;
+        case Kind::Closure: return closureHeight(b);
+        }
+        return kLine;
+    }
+
+    // Room a band needs on its page: a heading stays with the first lines under it, totals with
+    // the closing balance.
+    double needed(size_t i) const
+    {
+        const auto &bands = m_doc.bands;
+        double need = height(bands[i]);
+        if (bands[i].kind == Kind::GroupHeader) {
+            for (size_t j = i + 1; j < bands.size() && j < i + 6; ++j) {
+                need += height(bands[j]);
+                if (bands[j].kind == Kind::Detail || bands[j].kind == Kind::Empty)
+                    break;
+            }
+        } else if (bands[i].kind == Kind::Totals && i + 1 < bands.size() && bands[i + 1].kind == Kind::Closing) {
+            need += height(bands[i + 1]);
+        }
+        return need;
+    }
+
+    void paginate()
+    {
+        const auto &bands = m_doc.bands;
+        m_pages.push_back({bands.empty() ? 0 : bands.front().context, {}});
+        double y = m_bodyTop;
+        std::vector<QString> captions; // headings of the groups open at this point, by level
+        bool inBalanceBody = false;    // between an opening balance and its closing
+        qint64 balance = 0;
+
+        for (size_t i = 0; i < bands.size(); ++i) {
+            const ReportBand &b = bands[i];
+            const double h = height(b);
+            const bool carries = inBalanceBody && (b.kind == Kind::Detail || b.kind == Kind::Totals
+                                                   || b.kind == Kind::Empty);
+            const double reserve = carries ? kCarry : 0.0;
+            const bool forced = b.newPage && !m_pages.back().items.empty();
+            if (forced || (y + needed(i) > m_bodyBottom - reserve && !m_pages.back().items.empty())) {
+                if (carries)
+                    m_pages.back().items.push_back({-1, Synthetic::CarryOut, y, balance, QStringLiteral("A transportar")});
+                m_pages.push_back({b.context, {}});
+                y = m_bodyTop;
+                if (b.kind != Kind::GroupHeader || b.level > 1) {
+                    QStringList open;
+                    const int upto = b.kind == Kind::GroupHeader ? b.level - 1 : int(captions.size());
+                    for (int l = 0; l < upto && l < int(captions.size()); ++l) {
+                        if (!captions[size_t(l)].isEmpty())
+                            open.append(captions[size_t(l)]);
+                    }
+                    if (!open.isEmpty()) {
+                        m_pages.back().items.push_back({-1, Synthetic::Continuation, y, 0,
+                                                        open.join(QStringLiteral("  ·  ")) + QStringLiteral(" (continuação)")});
+                        y += kContinuation;
+                    }
+                }
+                if (carries) {
+                    m_pages.back().items.push_back({-1, Synthetic::CarryIn, y, balance, QStringLiteral("Transporte")});
+                    y += kCarry;
+                }
+            }
+            m_pages.back().items.push_back({int(i), Synthetic::None, y, 0, {}});
+            y += h;
+
+            switch (b.kind) {
+            case Kind::GroupHeader:
+                captions.resize(size_t(std::max(b.level, 1)));
+                captions[size_t(std::max(b.level, 1) - 1)] = b.label;
+                break;
+            case Kind::Opening:
+            case Kind::Detail:
+                inBalanceBody = b.balance.has_value();
+                balance = b.balance.value_or(0);
+                break;
+            case Kind::Closing:
+                inBalanceBody = false;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void text(const QFont &font, const QRectF &r, int flags, const QString &s)
+    {
+        m_p->setFont(font);
+        m_p->drawText(r, flags | Qt::TextSingleLine, s);
+    }
+
+    // A cell's text, cut with an ellipsis when wider than its column.
+    QString fit(const QString &s, double widthPx) const
+    {
+        if (m_bodyMetrics->horizontalAdvance(s) <= widthPx)
+            return s;
+        return m_bodyMetrics->elidedText(s, Qt::ElideRight, widthPx);
+    }
+
+    void rule(double y, double x0, double x1, double widthMm = 0.2, const QColor &color = Qt::black)
+    {
+        QPen pen(color);
+        pen.setWidthF(px(widthMm));
+        m_p->setPen(pen);
+        m_p->drawLine(QPointF(px(x0), px(y)), QPointF(px(x1), px(y)));
+        m_p->setPen(Qt::black);
+    }
+
+    void paintHeader(const ReportPageContext &ctx, int page, int total)
+    {
+        double y = 0;
+        const QString company = ctx.company.isEmpty() ? QString() : ctx.company;
+        text(m_company, rect(0, y, m_width * 0.7, 6.0), Qt::AlignLeft | Qt::AlignVCenter, company);
+        text(m_headLine, rect(m_width * 0.6, y, m_width * 0.4, 6.0), Qt::AlignRight | Qt::AlignVCenter,
+             QStringLiteral("Página %1 de %2").arg(page).arg(total));
+        y += 6.0;
+        text(m_title, rect(0, y, m_width * 0.7, 7.5), Qt::AlignLeft | Qt::AlignVCenter, m_layout.title);
+        y += 7.5;
+        for (const QString &line : ctx.lines) {
+            text(m_headLine, rect(0, y, m_width, 4.4), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += 4.4;
+        }
+        const double top = headerHeight();
+        rule(top - 1.0, 0, m_width, 0.35);
+
+        // Column headings on a light band between two rules.
+        const double hy = top;
+        m_p->fillRect(rect(0, hy, m_width, kColumnHeader - 0.8), QColor(232, 232, 232));
+        for (size_t c = 0; c < m_layout.columns.size(); ++c) {
+            const LayoutColumn &col = m_layout.columns[c];
+            text(m_bodyBold, rect(m_colX[c] + kPad, hy, m_colW[c] - 2 * kPad, kColumnHeader - 0.8),
+                 int(col.align) | Qt::AlignVCenter, col.title);
+        }
+        rule(hy + kColumnHeader - 0.8, 0, m_width, 0.25);
+    }
+
+    void paintFooter(int page, int total)
+    {
+        const double y = m_height - kFooter + 2.0;
+        rule(y, 0, m_width, 0.2, QColor(120, 120, 120));
+        m_p->setPen(QColor(80, 80, 80));
+        text(m_small, rect(0, y + 0.5, m_width * 0.6, 4.0), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("%1 · %2").arg(m_layout.reportCode, m_layout.title));
+        text(m_small, rect(m_width * 0.4, y + 0.5, m_width * 0.6, 4.0), Qt::AlignRight | Qt::AlignVCenter,
+             QStringLiteral("Emitido em %1 às %2  ·  Página %3 de %4")
+                 .arg(m_generated.date().toString(QStringLiteral("dd/MM/yyyy")),
+                      m_generated.time().toString(QStringLiteral("HH:mm")))
+                 .arg(page)
+                 .arg(total));
+        m_p->setPen(Qt::black);
+    }
+
+    // Label from the left edge up to the column where the figures start.
+    void labelAndBalance(const QFont &font, double y, double h, const QString &label, std::optional<qint64> balance)
+    {
+        const double labelEnd = m_balanceCol >= 0 ? m_colX[size_t(m_balanceCol)] : m_width;
+        text(font, rect(kPad, y, labelEnd - 2 * kPad, h), Qt::AlignLeft | Qt::AlignVCenter, label);
+        if (balance && m_balanceCol >= 0) {
+            const size_t c = size_t(m_balanceCol);
+            text(font, rect(m_colX[c] + kPad, y, m_colW[c] - 2 * kPad, h), Qt::AlignRight | Qt::AlignVCenter,
+                 reportformat::cents(*balance));
+        }
+    }
+
+    void paintCells(const QFont &font, double y, double h, const QStringList &cells, const QString &label)
+    {
+        double labelEnd = m_width;
+        for (int c = 0; c < cells.size(); ++c) {
+            if (!cells[c].isEmpty()) {
+                labelEnd = m_colX[size_t(c)];
+                break;
+            }
+        }
+        if (!label.isEmpty())
+            text(font, rect(kPad, y, labelEnd - 2 * kPad, h), Qt::AlignLeft | Qt::AlignVCenter, label);
+        for (int c = 0; c < cells.size(); ++c) {
+            if (cells[c].isEmpty())
+                continue;
+            const LayoutColumn &col = m_layout.columns[size_t(c)];
+            text(font, rect(m_colX[size_t(c)] + kPad, y, m_colW[size_t(c)] - 2 * kPad, h),
+                 int(col.align) | Qt::AlignVCenter, cells[c]);
+        }
+    }
+
+    void paintDetail(const ReportBand &b, double y, bool shaded)
+    {
+        if (shaded)
+            m_p->fillRect(rect(0, y, m_width, kLine), QColor(245, 245, 245));
+        m_p->setFont(m_body);
+        for (int c = 0; c < b.cells.size(); ++c) {
+            const LayoutColumn &col = m_layout.columns[size_t(c)];
+            const QRectF r = rect(m_colX[size_t(c)] + kPad, y, m_colW[size_t(c)] - 2 * kPad, kLine);
+            const QString s = col.kind == LayoutColumn::Kind::Text ? fit(b.cells[c], r.width()) : b.cells[c];
+            m_p->drawText(r, int(col.align) | Qt::AlignVCenter | Qt::TextSingleLine, s);
+        }
+    }
+
+    void paintClosure(const ReportBand &b, double y)
+    {
+        y += 4.0;
+        if (!b.label.isEmpty()) {
+            m_p->setFont(m_body);
+            const QRectF area = rect(0, y, m_width, 1000);
+            const QRectF used = m_p->boundingRect(area, Qt::TextWordWrap, b.label);
+            m_p->drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, b.label);
+            y += used.height() / m_scale + 3.0;
+        }
+        if (b.signatures.isEmpty())
+            return;
+        text(m_body, rect(0, y, m_width, 5.0), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Local e data: ______________________________________, ______ de ______________________ de ________."));
+        y += 8.0 + 12.0;
+        const int n = int(b.signatures.size());
+        const double slot = m_width / n;
+        const double lineW = std::min(70.0, slot - 10.0);
+        for (int i = 0; i < n; ++i) {
+            const double cx = slot * i + slot / 2;
+            rule(y, cx - lineW / 2, cx + lineW / 2, 0.25);
+            text(m_body, rect(cx - slot / 2, y + 0.8, slot, 4.5), Qt::AlignHCenter | Qt::AlignVCenter, b.signatures[i]);
+        }
+    }
+
+    void paintBand(const ReportBand &b, double y, bool shaded)
+    {
+        switch (b.kind) {
+        case Kind::Detail:
+            paintDetail(b, y, shaded);
+            break;
+        case Kind::GroupHeader:
+            if (b.level <= 1) {
+                text(m_group1, rect(0, y + 2.0, m_width, 5.5), Qt::AlignLeft | Qt::AlignVCenter, b.label);
+                rule(y + 7.6, 0, m_width, 0.3);
+            } else {
+                m_p->fillRect(rect(0, y + 1.0, m_width, 5.0), QColor(222, 230, 240));
+                text(m_group2, rect(kPad, y + 1.0, m_width - 2 * kPad, 5.0), Qt::AlignLeft | Qt::AlignVCenter, b.label);
+            }
+            break;
+        case Kind::Opening:
+            labelAndBalance(m_bodyBold, y, 5.0, b.label, b.balance);
+            rule(y + 5.0, 0, m_width, 0.15, QColor(150, 150, 150));
+            break;
+        case Kind::Empty:
+            m_p->setPen(QColor(90, 90, 90));
+            text(m_italic, rect(kPad, y, m_width - 2 * kPad, 5.0), Qt::AlignLeft | Qt::AlignVCenter, b.label);
+            m_p->setPen(Qt::black);
+            break;
+        case Kind::Totals:
+            rule(y + 0.3, 0, m_width, 0.25);
+            paintCells(m_bodyBold, y + 0.3, 5.0, b.cells, b.label);
+            break;
+        case Kind::Closing: {
+            labelAndBalance(m_bodyBold, y, 5.5, b.label, b.balance);
+            if (m_balanceCol >= 0) {
+                // Double rule under the closing figure, as a ruled cash book has it.
+                const size_t c = size_t(m_balanceCol);
+                rule(y + 5.4, m_colX[c] + kPad, m_colX[c] + m_colW[c] - kPad, 0.2);
+                rule(y + 5.9, m_colX[c] + kPad, m_colX[c] + m_colW[c] - kPad, 0.2);
+            }
+            break;
+        }
+        case Kind::GrandTotals:
+            rule(y + 1.5, 0, m_width, 0.35);
+            paintCells(m_group2, y + 1.8, 5.5, b.cells, b.label);
+            rule(y + 7.5, 0, m_width, 0.35);
+            break;
+        case Kind::Closure:
+            paintClosure(b, y);
+            break;
+        }
+    }
+
+    void paintPage(int index, int total)
+    {
+        const Page &page = m_pages[size_t(index)];
+        const ReportPageContext &ctx = m_doc.contexts[size_t(std::clamp(page.context, 0, int(m_doc.contexts.size()) - 1))];
+        paintHeader(ctx, index + 1, total);
+        int detailCount = 0;
+        for (const Item &item : page.items) {
+            switch (item.synthetic) {
+            case Synthetic::None: {
+                const ReportBand &b = m_doc.bands[size_t(item.band)];
+                if (b.kind == Kind::Detail)
+                    ++detailCount;
+                else
+                    detailCount = 0;
+                paintBand(b, item.y, b.kind == Kind::Detail && detailCount % 2 == 0);
+                break;
+            }
+            case Synthetic::Continuation:
+                m_p->setPen(QColor(60, 60, 60));
+                text(makeFont(8, true, true), rect(0, item.y, m_width, kContinuation - 0.5), Qt::AlignLeft | Qt::AlignVCenter, item.label);
+                m_p->setPen(Qt::black);
+                break;
+            case Synthetic::CarryIn:
+                labelAndBalance(m_italic, item.y, kCarry, item.label, item.balance);
+                rule(item.y + kCarry, 0, m_width, 0.15, QColor(150, 150, 150));
+                break;
+            case Synthetic::CarryOut:
+                rule(item.y + 0.2, 0, m_width, 0.15, QColor(150, 150, 150));
+                labelAndBalance(m_italic, item.y + 0.2, kCarry, item.label, item.balance);
+                break;
+            }
+        }
+        paintFooter(index + 1, total);
+    }
+
+    const ReportDocument &m_doc;
+    const ReportLayout &m_layout;
+    QPagedPaintDevice &m_device;
+    RenderOptions m_options;
+    QDateTime m_generated = m_options.generatedAt.isValid() ? m_options.generatedAt : QDateTime::currentDateTime();
+    QPainter *m_p = nullptr;
+    double m_scale = 1;
+    double m_width = 0;
+    double m_height = 0;
+    double m_bodyTop = 0;
+    double m_bodyBottom = 0;
+    QFont m_body, m_bodyBold, m_italic, m_small, m_company, m_title, m_headLine, m_group1, m_group2;
+    std::optional<QFontMetricsF> m_bodyMetrics;
+    std::vector<double> m_colX;
+    std::vector<double> m_colW;
+    int m_balanceCol = -1;
+    std::vector<Page> m_pages;
+};
+
+} // namespace
+
+ReportRenderer::ReportRenderer(const ReportDocument &document) : m_doc(document) {}
+
+QPageLayout ReportRenderer::pageLayout(const ReportLayout &layout)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(15, 12, 12, 10), QPageLayout::Millimeter);
+}
+
+int ReportRenderer::render(QPagedPaintDevice &device, const RenderOptions &options) const
+{
+    device.setPageLayout(pageLayout(m_doc.layout));
+    return PagePainter(m_doc, device, options).run();
+}
+
+int renderReportPdf(const ReportDocument &document, const QString &path, const RenderOptions &options)
+{
+    QPdfWriter writer(path);
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw EReportError({ReportError::Kind::Io, QStringLiteral("A pasta do arquivo '%1' não existe.").arg(path)});
+    writer.setTitle(document.layout.title);
+    writer.setCreator(QStringLiteral("Gestão"));
+    writer.setResolution(600);
+    const int pages = ReportRenderer(document).render(writer, options);
+    // QPdfWriter reports write failures only through its device.
+    if (!QFileInfo::exists(path))
+        throw EReportError({ReportError::Kind::Io, QStringLiteral("Não foi possível gravar o arquivo '%1'.").arg(path)});
+    return pages;
+}
