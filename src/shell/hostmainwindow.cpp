@@ -1,0 +1,177 @@
+#include "shell/hostmainwindow.h"
+
+#include "host/session.h"
+#include "host/shellcontext.h"
+#include "host/ui/uiservices.h"
+#include "shell/moduleopener.h"
+#include "shell/sessionconfig.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace {
+
+QString processingDateText()
+{
+    const QString branch = FiliProc();
+    if (branch.isEmpty())
+        return QStringLiteral("—");
+    try {
+        const QDate date = DataProc(branch);
+        if (date.isValid())
+            return QLocale().toString(date, QLocale::ShortFormat);
+    } catch (const std::exception &) {
+        // The shared database may be unreachable at start; the screens report it when they use it.
+    }
+    return QStringLiteral("indisponível");
+}
+
+QString serverText()
+{
+    return QStringLiteral("%1:%2").arg(WebURL()).arg(WebPort());
+}
+
+QString branchText()
+{
+    const QString branch = FiliProc();
+    if (branch.isEmpty())
+        return QStringLiteral("—");
+    return ModuFili() ? QStringLiteral("%1 (exclusiva)").arg(branch) : branch;
+}
+
+} // namespace
+
+HostMainWindow::HostMainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_mdiArea(new QMdiArea(this))
+{
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setWindowTitle(QStringLiteral("Gestão"));
+    m_mdiArea->setObjectName(QStringLiteral("mdiPrincipal"));
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setBackground(palette().dark());
+    setCentralWidget(m_mdiArea);
+    buildMenus();
+    buildStatusBar();
+    SetHostShell(this, m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &HostMainWindow::refreshStatus);
+    refreshStatus();
+}
+
+HostMainWindow::~HostMainWindow()
+{
+    if (HostMainForm() == this)
+        SetHostShell(nullptr, nullptr);
+}
+
+void HostMainWindow::buildMenus()
+{
+    QMenu *arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    arquivo->setObjectName(QStringLiteral("mnuArquivo"));
+    QAction *sair = arquivo->addAction(QStringLiteral("Sai&r"), this, &QWidget::close);
+    sair->setObjectName(QStringLiteral("mnuSair"));
+    sair->setShortcut(QKeySequence::Quit);
+
+    QMenu *modulos = menuBar()->addMenu(QStringLiteral("&Módulos"));
+    modulos->setObjectName(QStringLiteral("mnuModulos"));
+    QAction *despesas = modulos->addAction(QStringLiteral("&Lançamento de Despesas"), this,
+                                           [this] { openModule(QStringLiteral("Pkg_qvr56200")); });
+    despesas->setObjectName(QStringLiteral("mnuLancDesp"));
+
+    QMenu *janela = menuBar()->addMenu(QStringLiteral("&Janela"));
+    janela->setObjectName(QStringLiteral("mnuJanela"));
+    janela->addAction(QStringLiteral("&Cascata"), m_mdiArea, &QMdiArea::cascadeSubWindows);
+    janela->addAction(QStringLiteral("&Lado a lado"), m_mdiArea, &QMdiArea::tileSubWindows);
+    janela->addSeparator();
+    janela->addAction(QStringLiteral("&Fechar todas"), m_mdiArea, &QMdiArea::closeAllSubWindows);
+
+    QMenu *ajuda = menuBar()->addMenu(QStringLiteral("A&juda"));
+    ajuda->setObjectName(QStringLiteral("mnuAjuda"));
+    QAction *sobre = ajuda->addAction(QStringLiteral("&Sobre"), this, &HostMainWindow::showAbout);
+    sobre->setObjectName(QStringLiteral("mnuSobre"));
+}
+
+void HostMainWindow::buildStatusBar()
+{
+    auto label = [this](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setContentsMargins(6, 0, 6, 0);
+        statusBar()->addPermanentWidget(l);
+        return l;
+    };
+    m_lblFilial = label("lblFilial");
+    m_lblDataProc = label("lblDataProc");
+    m_lblOperador = label("lblOperador");
+    m_lblServidor = label("lblServidor");
+}
+
+void HostMainWindow::refreshStatus()
+{
+    m_lblFilial->setText(QStringLiteral("Filial: %1").arg(branchText()));
+    m_lblDataProc->setText(QStringLiteral("Data de processamento: %1").arg(processingDateText()));
+    const QString op = Operador();
+    m_lblOperador->setText(QStringLiteral("Operador: %1").arg(op.isEmpty() ? QStringLiteral("—") : op));
+    m_lblServidor->setText(QStringLiteral("Servidor: %1").arg(serverText()));
+    const QString branch = FiliProc();
+    setWindowTitle(branch.isEmpty() ? QStringLiteral("Gestão")
+                                    : QStringLiteral("Gestão — Filial %1").arg(branch));
+}
+
+bool HostMainWindow::openModule(const QString &name)
+{
+    const bool opened = OpenModuleByName(name);
+    refreshStatus();
+    return opened;
+}
+
+QString HostMainWindow::aboutText()
+{
+    const Session &session = Session::instance();
+    const QString database = session.databaseAddress.isEmpty()
+                                 ? QStringLiteral("(não configurado)")
+                                 : displayableDatabaseAddress(session.databaseAddress);
+    const QString op = Operador();
+    return QStringLiteral("Gestão — Lançamento de Despesas\n"
+                          "Versão %1\n\n"
+                          "Sessão\n"
+                          "Filial: %2\n"
+                          "Data de processamento: %3\n"
+                          "Operador: %4\n"
+                          "Servidor de aplicação: %5\n"
+                          "Banco de dados: %6")
+        .arg(QCoreApplication::applicationVersion(), branchText(), processingDateText(),
+             op.isEmpty() ? QStringLiteral("—") : op, serverText(), database);
+}
+
+void HostMainWindow::showAbout()
+{
+    UiServices::instance().showMessage(UiServices::MessageKind::Information, aboutText());
+}
+
+void HostMainWindow::closeEvent(QCloseEvent *event)
+{
+    // The screens run their close handlers (connections are closed, flags reset) before the
+    // application goes; a screen that refuses keeps the application open.
+    m_mdiArea->closeAllSubWindows();
+    if (!m_mdiArea->subWindowList().isEmpty()) {
+        bool anyVisible = false;
+        for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
+            anyVisible = anyVisible || sub->isVisible();
+        if (anyVisible) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}

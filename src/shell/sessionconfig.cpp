@@ -1,0 +1,79 @@
+#include "shell/sessionconfig.h"
+
+#include "host/session.h"
+
+#include <QSettings>
+#include <QUrl>
+#include <QUrlQuery>
+
+core::Expected<SessionConfig> resolveSessionConfig(QSettings &settings, const ShellOptions &options)
+{
+    using Result = core::Expected<SessionConfig>;
+    SessionConfig config;
+    config.operatorName = qEnvironmentVariable("USER");
+
+    settings.beginGroup(QStringLiteral("sessao"));
+    const QString server = settings.value(QStringLiteral("servidor")).toString();
+    if (!server.isEmpty()) {
+        const auto hp = parseHostPort(server);
+        if (!hp)
+            return Result::failure(QStringLiteral("configuração sessao/servidor: %1").arg(hp.error()));
+        config.serverHost = hp->first;
+        config.serverPort = hp->second;
+    }
+    if (settings.contains(QStringLiteral("host")))
+        config.serverHost = settings.value(QStringLiteral("host")).toString().trimmed();
+    if (settings.contains(QStringLiteral("porta"))) {
+        const auto p = parsePort(settings.value(QStringLiteral("porta")).toString());
+        if (!p)
+            return Result::failure(QStringLiteral("configuração sessao/porta: %1").arg(p.error()));
+        config.serverPort = *p;
+    }
+    config.databaseAddress = settings.value(QStringLiteral("banco")).toString();
+    config.branch = settings.value(QStringLiteral("filial")).toString().trimmed();
+    config.branchBound = settings.value(QStringLiteral("filialExclusiva"), false).toBool();
+    if (settings.contains(QStringLiteral("operador")))
+        config.operatorName = settings.value(QStringLiteral("operador")).toString().trimmed();
+    settings.endGroup();
+
+    if (options.serverHost)
+        config.serverHost = *options.serverHost;
+    if (options.serverPort)
+        config.serverPort = *options.serverPort;
+    if (options.databaseAddress)
+        config.databaseAddress = *options.databaseAddress;
+    if (options.branch)
+        config.branch = *options.branch;
+    if (options.branchBound)
+        config.branchBound = *options.branchBound;
+    if (options.operatorName)
+        config.operatorName = *options.operatorName;
+    return config;
+}
+
+void applySessionConfig(const SessionConfig &config)
+{
+    Session &session = Session::instance();
+    session.serverHost = config.serverHost;
+    session.serverPort = config.serverPort;
+    session.databaseAddress = config.databaseAddress;
+    session.branch = config.branch;
+    session.branchBound = config.branchBound;
+    session.operatorName = config.operatorName;
+}
+
+QString displayableDatabaseAddress(const QString &address)
+{
+    if (!address.contains(QStringLiteral("://")))
+        return address;
+    QUrl url(address);
+    if (!url.isValid())
+        return QStringLiteral("(endereço inválido)");
+    url.setPassword(QString());
+    QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("password"))) {
+        query.removeAllQueryItems(QStringLiteral("password"));
+        url.setQuery(query);
+    }
+    return url.toString();
+}

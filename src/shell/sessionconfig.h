@@ -1,0 +1,29 @@
+#pragma once
+
+#include "shell/shelloptions.h"
+
+#include <QString>
+
+class QSettings;
+
+// The session the host application starts with: the settings file, overridden option by
+// option by the command line.
+struct SessionConfig
+{
+    QString serverHost = QStringLiteral("127.0.0.1");
+    quint16 serverPort = 7210;
+    QString databaseAddress;
+    QString branch;
+    bool branchBound = false;
+    QString operatorName;
+};
+
+// Reads the section [sessao] of the settings and applies the options over it. Wrong values in
+// the settings file are reported like wrong options.
+core::Expected<SessionConfig> resolveSessionConfig(QSettings &settings, const ShellOptions &options);
+
+// Hands the configuration to the host framework's session.
+void applySessionConfig(const SessionConfig &config);
+
+// The database address as it may be shown: a password in it never reaches the screen or a log.
+QString displayableDatabaseAddress(const QString &address);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/expected.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the command line of the host application asks for. Every session value is optional:
+// what is not given comes from the settings file.
+struct ShellOptions
+{
+    bool showHelp = false;
+    bool showVersion = false;
+    std::optional<QString> serverHost;
+    std::optional<quint16> serverPort;
+    std::optional<QString> databaseAddress;
+    std::optional<QString> branch;
+    std::optional<bool> branchBound;
+    std::optional<QString> operatorName;
+    QStringList modules; // opened in this order once the main window is up
+    QString configFile;
+};
+
+// Parses the arguments after the program name. Texts of failures are Portuguese and name the
+// offending option.
+core::Expected<ShellOptions> parseShellArguments(const QStringList &arguments);
+
+// "HOST:PORTA" (IPv6 addresses in brackets: "[::1]:7210").
+core::Expected<std::pair<QString, quint16>> parseHostPort(const QString &text);
+core::Expected<quint16> parsePort(const QString &text);
+
+QString shellHelpText(const QString &programName);

@@ -1,0 +1,82 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The gestao program as a person or a script starts it.
+class tst_GestaoProgram : public QObject
+{
+    Q_OBJECT
+
+    static QString program() { return QStringLiteral(GESTAO_BIN_DIR "/gestao"); }
+
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    static Run run(const QStringList &arguments)
+    {
+        QProcess p;
+        p.start(program(), arguments);
+        Run r;
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+private slots:
+    void shouldPrintThePortugueseHelpWithoutADisplay()
+    {
+        // No display and no platform: the help is answered before the GUI starts.
+        qunsetenv("QT_QPA_PLATFORM");
+        const Run r = run({"--help"});
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("Uso: gestao [opções]")), qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("--servidor HOST:PORTA")));
+        QVERIFY(r.out.contains(QStringLiteral("--modulo NOME")));
+    }
+
+    void shouldPrintTheVersion()
+    {
+        const Run r = run({"--version"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("gestao ")), qPrintable(r.out));
+    }
+
+    void shouldRefuseAnUnknownOptionInPortuguese()
+    {
+        QTemporaryDir dir;
+        const Run r = run({"--config", dir.filePath("gestao.conf"), "--opcao-errada"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("gestao: opção desconhecida: --opcao-errada")), qPrintable(r.err));
+    }
+
+    void shouldCloseInOrderOnSigterm()
+    {
+        // Given the application running (no server: nothing is opened)
+        QTemporaryDir dir;
+        QProcess p;
+        p.start(program(), {"--config", dir.filePath("gestao.conf"), "--servidor", "127.0.0.1:9",
+                            "--filial", "0001", "--operador", "teste"});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(1500);
+        QCOMPARE(p.state(), QProcess::Running);
+        // When it is asked to stop, it closes its window and ends normally
+        p.terminate();
+        QVERIFY(p.waitForFinished(15000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_GestaoProgram)
+#include "tst_gestaoprogram.moc"

@@ -1,0 +1,198 @@
+#include "host/loader.h"
+#include "host/session.h"
+#include "host/ui/scriptedui.h"
+#include "shell/hostmainwindow.h"
+#include "shell/moduleopener.h"
+#include "support/serverprocess.h"
+#include "support/testdatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+// The host application's main window with the real loader, the real package and the real server.
+class tst_HostApplication : public QObject
+{
+    Q_OBJECT
+
+    QList<QMdiSubWindow *> screens() const { return m_window->mdiArea()->subWindowList(); }
+
+    bool screenCreated() const
+    {
+        auto *flag = reinterpret_cast<bool *>(
+            ModuleLoader::instance().resolve(QStringLiteral("Pkg_qvr56200"), "boStCriado"));
+        return flag && *flag;
+    }
+
+    void openFromMenu()
+    {
+        auto *action = m_window->findChild<QAction *>(QStringLiteral("mnuLancDesp"));
+        QVERIFY(action);
+        action->trigger();
+        QTest::qWait(50);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        qputenv("GESTAO_MODULES_DIR", GESTAO_MODULES_DIR);
+        m_db.emplace(TestDatabase::sqlite());
+        m_server = std::make_unique<ServerProcess>(m_db->address(), true);
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        m_branch = m_db->scalar(QStringLiteral("SELECT MIN(CDFILIAL) FROM FILIAL")).toString();
+
+        Session &session = Session::instance();
+        session.serverHost = m_server->host();
+        session.serverPort = m_server->port();
+        session.databaseAddress = m_db->address();
+        session.branch = m_branch;
+        session.branchBound = false;
+        session.operatorName = QStringLiteral("teste");
+
+        m_ui = std::make_unique<ScriptedUiServices>();
+        m_window = std::make_unique<HostMainWindow>();
+        m_window->resize(1100, 760);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_window)
+            m_window->mdiArea()->closeAllSubWindows();
+        QTest::qWait(20);
+        m_window.reset();
+        m_ui.reset();
+        m_server.reset();
+    }
+
+    void shouldShowTheSessionInTheStatusBar()
+    {
+        m_window->refreshStatus();
+        auto text = [this](const char *name) { return m_window->findChild<QLabel *>(name)->text(); };
+        QCOMPARE(text("lblFilial"), QStringLiteral("Filial: %1").arg(m_branch));
+        QCOMPARE(text("lblOperador"), QStringLiteral("Operador: teste"));
+        QCOMPARE(text("lblServidor"), QStringLiteral("Servidor: %1:%2").arg(m_server->host()).arg(m_server->port()));
+        const QDate date = DataProc(m_branch);
+        QCOMPARE(text("lblDataProc"),
+                 QStringLiteral("Data de processamento: %1").arg(QLocale().toString(date, QLocale::ShortFormat)));
+    }
+
+    void shouldOpenOneExpenseScreenThroughTheLoader()
+    {
+        // When the module is opened from the menu
+        openFromMenu();
+        // Then one expense screen is an MDI child of the main window
+        QCOMPARE(screens().size(), 1);
+        QMdiSubWindow *sub = screens().first();
+        QVERIFY(sub->widget());
+        QCOMPARE(sub->widget()->metaObject()->className(), "TfrmLancDesp");
+        QCOMPARE(sub->widget()->windowTitle(), QStringLiteral("Lançamento de Despesas"));
+        QCOMPARE(sub->focusPolicy(), Qt::NoFocus);
+        QVERIFY(screenCreated());
+    }
+
+    void shouldShowTheSameScreenAgainInNormalState()
+    {
+        QCOMPARE(screens().size(), 1);
+        QPointer<QWidget> first = screens().first()->widget();
+        // Given the screen minimised
+        screens().first()->showMinimized();
+        QTest::qWait(20);
+        // When IniProc runs again
+        QVERIFY(OpenModuleByName(QStringLiteral("Pkg_qvr56200")));
+        // Then no second screen: the same one, back to normal size
+        QCOMPARE(screens().size(), 1);
+        QCOMPARE(screens().first()->widget(), first.data());
+        QVERIFY(!(screens().first()->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
+        QVERIFY(first->isVisible());
+    }
+
+    void shouldCreateANewScreenAfterAClose()
+    {
+        QPointer<QWidget> first = screens().first()->widget();
+        // Given the screen closed
+        screens().first()->close();
+        QTest::qWait(50);
+        QVERIFY(screens().isEmpty());
+        QVERIFY(first.isNull());
+        QVERIFY(!screenCreated());
+        // When the module is opened again, a new screen is created
+        openFromMenu();
+        QCOMPARE(screens().size(), 1);
+        QCOMPARE(screens().first()->widget()->metaObject()->className(), "TfrmLancDesp");
+        QVERIFY(screenCreated());
+    }
+
+    void shouldCloseTheSubWindowWhenTheScreenClosesItself()
+    {
+        QCOMPARE(screens().size(), 1);
+        screens().first()->widget()->close();
+        QTest::qWait(50);
+        QVERIFY(screens().isEmpty());
+        QVERIFY(!screenCreated());
+    }
+
+    void shouldSayWhenTheModuleIsMissing()
+    {
+        m_ui->clearMessages();
+        QVERIFY(!OpenModuleByName(QStringLiteral("Pkg_naoexiste")));
+        QVERIFY(m_ui->lastMessage());
+        QCOMPARE(m_ui->lastMessage()->kind, UiServices::MessageKind::Error);
+        QCOMPARE(m_ui->lastMessage()->text,
+                 missingModuleText(QStringLiteral("Pkg_naoexiste"),
+                                   QStringLiteral(GESTAO_MODULES_DIR "/Pkg_naoexiste.so")));
+        QVERIFY(screens().isEmpty());
+    }
+
+    void shouldSayWhenTheModuleHasNoEntry()
+    {
+        // The accounting module is a module without IniProc.
+        m_ui->clearMessages();
+        QVERIFY(!OpenModuleByName(QStringLiteral("ZLD10200")));
+        QVERIFY(m_ui->lastMessage());
+        QCOMPARE(m_ui->lastMessage()->kind, UiServices::MessageKind::Error);
+        QCOMPARE(m_ui->lastMessage()->text, missingEntryText(QStringLiteral("ZLD10200"), QStringLiteral("IniProc")));
+    }
+
+    void shouldShowVersionAndSessionInAbout()
+    {
+        m_ui->clearMessages();
+        auto *about = m_window->findChild<QAction *>(QStringLiteral("mnuSobre"));
+        QVERIFY(about);
+        about->trigger();
+        QVERIFY(m_ui->lastMessage());
+        QCOMPARE(m_ui->lastMessage()->kind, UiServices::MessageKind::Information);
+        const QString text = m_ui->lastMessage()->text;
+        QVERIFY2(text.contains(QStringLiteral("Versão %1").arg(QCoreApplication::applicationVersion())), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Filial: %1").arg(m_branch)));
+        QVERIFY(text.contains(QStringLiteral("Operador: teste")));
+        QVERIFY(text.contains(QStringLiteral("Servidor de aplicação: %1:%2").arg(m_server->host()).arg(m_server->port())));
+        QVERIFY(text.contains(QStringLiteral("Banco de dados: %1").arg(m_db->address())));
+    }
+
+private:
+    std::optional<TestDatabase> m_db;
+    std::unique_ptr<ServerProcess> m_server;
+    std::unique_ptr<ScriptedUiServices> m_ui;
+    std::unique_ptr<HostMainWindow> m_window;
+    QString m_branch;
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    tst_HostApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_hostapplication.moc"
