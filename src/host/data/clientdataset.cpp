@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-EDatabaseError::EDatabaseError(const QString &message) : std::runtime_error(message.toStdString()) {}
-
 namespace {
 
 bool sameValue(const QVariant &a, const QVariant &b)

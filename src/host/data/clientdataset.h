@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/hostexport.h"
+#include "host/data/edatabaseerror.h"
 #include "host/data/field.h"
 #include "core/changepacket.h"
 #include "core/datapacket.h"
@@ -12,15 +13,6 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-// A dataset operation that cannot be done (missing field, wrong state, bad value). The text is
-// Portuguese and meant for the person; the action guard shows it.
-class GESTAO_HOST_EXPORT EDatabaseError : public std::runtime_error
-{
-public:
-    explicit EDatabaseError(const QString &message);
-    QString message() const { return QString::fromUtf8(what()); }
-};
 
 // In-memory table with persistent typed fields, a current row, states and a change log.
 // Loaded whole from a data packet (SetData); gives its change log as a change packet (GetDelta).

@@ -1,0 +1,3 @@
+#include "host/data/edatabaseerror.h"
+
+EDatabaseError::EDatabaseError(const QString &message) : std::runtime_error(message.toStdString()) {}
