@@ -1,0 +1,34 @@
+#pragma once
+
+#include "server/app/serveroptions.h"
+#include "server/storage/databaseaddress.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace server {
+
+class Listener;
+
+// The running server: prepares the database (schema, demo data), listens, and stops in order.
+class ServerApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ServerApp(ServerOptions options, QObject *parent = nullptr);
+    ~ServerApp() override;
+
+    // Error text when the server cannot start (database, address in use).
+    QString start();
+    void stop();
+    quint16 port() const;
+
+private:
+    ServerOptions m_options;
+    DatabaseAddress m_address;
+    std::unique_ptr<Listener> m_listener;
+};
+
+} // namespace server

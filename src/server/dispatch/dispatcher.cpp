@@ -1,0 +1,133 @@
+#include "server/dispatch/dispatcher.h"
+
+#include "server/app/log.h"
+#include "server/dispatch/argumenterror.h"
+#include "server/dispatch/arguments.h"
+#include "server/rules/checkrules.h"
+#include "server/rules/listingrules.h"
+#include "server/rules/lookuprules.h"
+#include "server/rules/postingrules.h"
+#include "server/storage/connectionprovider.h"
+#include "server/storage/database.h"
+#include "server/storage/numbering.h"
+#include "server/storage/storageerror.h"
+
+#include <QCborMap>
+
+namespace server {
+
+namespace {
+
+class UnknownName : public std::runtime_error
+{
+public:
+    explicit UnknownName(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString m_text;
+};
+
+const QStringList kMethods{
+    QStringLiteral("GetLancamentos"),    QStringLiteral("getGeral_qvr"),
+    QStringLiteral("GetTpDesp"),         QStringLiteral("getFilial"),
+    QStringLiteral("getCentCustFilial"), QStringLiteral("GetVdPeriodoContabil"),
+    QStringLiteral("GetSaldoDisp"),      QStringLiteral("getPrxSeqLancDesp"),
+    QStringLiteral("SetLancDesp"),
+};
+
+// Method names are matched without regard to case, as late-bound dispatch does.
+QString canonicalMethod(const QString &name)
+{
+    for (const QString &m : kMethods) {
+        if (m.compare(name, Qt::CaseInsensitive) == 0)
+            return m;
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList Dispatcher::methodNames()
+{
+    return kMethods;
+}
+
+core::RpcResponse Dispatcher::handleItem(const QCborValue &item)
+{
+    const auto request = core::RpcRequest::fromCbor(item);
+    if (!request.ok()) {
+        const QCborValue id = item.toMap().value(QStringLiteral("id"));
+        return core::RpcResponse::failure(id.isInteger() && id.toInteger() >= 0 ? quint64(id.toInteger()) : 0,
+                                          QStringLiteral("Requisição inválida: %1").arg(request.error()));
+    }
+    return handle(*request);
+}
+
+core::RpcResponse Dispatcher::handle(const core::RpcRequest &request)
+{
+    try {
+        if (request.object == QLatin1String(core::kExpenseObject))
+            return core::RpcResponse::success(request.id, callExpenseMethod(request.method, request.args));
+        if (request.object == QLatin1String(core::kSessionObject))
+            return core::RpcResponse::success(request.id, callSessionMethod(request.method, request.args));
+        return core::RpcResponse::failure(request.id, QStringLiteral("Objeto desconhecido: %1").arg(request.object));
+    } catch (const UnknownName &e) {
+        return core::RpcResponse::failure(request.id, e.m_text);
+    } catch (const ArgumentError &e) {
+        return core::RpcResponse::failure(request.id, QStringLiteral("Argumentos inválidos: %1").arg(e.text()));
+    } catch (const StorageError &e) {
+        logLine(QStringLiteral("falha no banco de dados (%1, %2): %3")
+                    .arg(m_session.describe(), request.method, e.text()));
+        return core::RpcResponse::failure(request.id,
+                                          QStringLiteral("Falha no banco de dados do servidor de aplicação: %1")
+                                              .arg(e.text()));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("falha interna (%1, %2): %3")
+                    .arg(m_session.describe(), request.method, QString::fromUtf8(e.what())));
+        return core::RpcResponse::failure(request.id, QStringLiteral("Falha interna do servidor de aplicação."));
+    }
+}
+
+QCborValue Dispatcher::callExpenseMethod(const QString &name, const QCborArray &args)
+{
+    const QString method = canonicalMethod(name);
+    if (method.isEmpty())
+        throw UnknownName(QStringLiteral("Método desconhecido: %1").arg(name));
+    const Arguments a(method, args);
+    // Arguments are checked before the database is needed, so a bad call never waits on it.
+    if (method == u"getPrxSeqLancDesp") {
+        a.expectCount(0);
+        return QCborValue(Numbering(m_connection.get()).next(Numbering::Counter::Posting));
+    }
+    Database &db = m_connection.get();
+    core::ServerResult result;
+    if (method == u"GetLancamentos")
+        result = ListingRules(db).getLancamentos(a);
+    else if (method == u"getGeral_qvr")
+        result = LookupRules(db).getGeral(a);
+    else if (method == u"GetTpDesp")
+        result = LookupRules(db).getTpDesp(a);
+    else if (method == u"getFilial")
+        result = LookupRules(db).getFilial(a);
+    else if (method == u"getCentCustFilial")
+        result = LookupRules(db).getCentCustFilial(a);
+    else if (method == u"GetVdPeriodoContabil")
+        result = CheckRules(db).getVdPeriodoContabil(a);
+    else if (method == u"GetSaldoDisp")
+        result = CheckRules(db).getSaldoDisp(a);
+    else if (method == u"SetLancDesp")
+        result = PostingRules(db, m_session).setLancDesp(a);
+    return result.toCbor();
+}
+
+QCborValue Dispatcher::callSessionMethod(const QString &method, const QCborArray &args)
+{
+    if (method.compare(QStringLiteral("hello"), Qt::CaseInsensitive) != 0)
+        throw UnknownName(QStringLiteral("Método desconhecido: session.%1").arg(method));
+    const Arguments a(QStringLiteral("hello"), args);
+    a.expectCount(3);
+    m_session.operatorName = a.text(0).left(40);
+    m_session.branch = a.text(1).left(4);
+    m_session.workstation = a.text(2).left(60);
+    return core::ServerResult::ok(true).toCbor();
+}
+
+} // namespace server

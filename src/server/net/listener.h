@@ -1,0 +1,38 @@
+#pragma once
+
+#include "server/storage/databaseaddress.h"
+
+#include <QList>
+#include <QTcpServer>
+
+namespace server {
+
+class ConnectionThread;
+
+// Accepts connections and gives each one its own thread, up to a limit; beyond it a client is
+// told the server is busy and closed.
+class Listener : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    Listener(DatabaseAddress address, int maxConnections, QObject *parent = nullptr);
+    ~Listener() override;
+
+    // Stops accepting, lets every connection finish the call it is serving, waits for them.
+    void shutdown();
+    int activeConnections() const { return int(m_threads.size()); }
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    void refuseBusy(qintptr socketDescriptor);
+
+    DatabaseAddress m_address;
+    int m_maxConnections;
+    int m_nextId = 1;
+    QList<ConnectionThread *> m_threads;
+};
+
+} // namespace server

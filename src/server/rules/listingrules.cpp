@@ -1,0 +1,100 @@
+#include "server/rules/listingrules.h"
+
+#include "core/money.h"
+#include "core/wirevalue.h"
+#include "server/dispatch/arguments.h"
+#include "server/rules/codefilter.h"
+#include "server/rules/packetfields.h"
+#include "server/storage/database.h"
+
+#include <QCborArray>
+
+#include <cmath>
+
+namespace server {
+
+core::ServerResult ListingRules::getLancamentos(const Arguments &args)
+{
+    args.expectCount(7);
+    Criteria c;
+    c.from = args.day(0);
+    c.to = args.day(1);
+    c.valueAbove = args.number(2);
+    c.valueBelow = args.number(3);
+    c.anyValue = args.text(4) == u"T";
+    c.branches = args.text(5);
+    c.types = args.text(6);
+    return list(c);
+}
+
+core::ServerResult ListingRules::list(const Criteria &c)
+{
+    const auto branches = readCodeFilter(c.branches, CodeFilter::Mode::All, QStringLiteral("filiais"));
+    if (!branches.ok())
+        return core::ServerResult::fail(branches.error());
+    const auto typeFilter = readCodeFilter(c.types, CodeFilter::Mode::All, QStringLiteral("tipos de despesa"));
+    if (!typeFilter.ok())
+        return core::ServerResult::fail(typeFilter.error());
+    const auto types = readTypeCodes(*typeFilter, QStringLiteral("tipos de despesa"));
+    if (!types.ok())
+        return core::ServerResult::fail(types.error());
+
+    QString sql = QStringLiteral(
+        "SELECT L.CDTIPODESP, L.DSLANCDESP, L.CDEMPRESA, E.NMEMPRESA, L.DTLANCDESP,"
+        " COALESCE(L.NRLANCCONT, ''), L.CDFILIAL, F.NMFILIAL, L.CDCENTCUST, C.NMCENTCUST,"
+        " L.VRLANCDESP, T.NMDESPESA, L.NRSEQLANCDESP"
+        " FROM LANCDESP L"
+        " LEFT JOIN EMPRESA E ON E.CDEMPRESA = L.CDEMPRESA"
+        " LEFT JOIN FILIAL F ON F.CDFILIAL = L.CDFILIAL"
+        " LEFT JOIN CENTCUST C ON C.CDCENTCUST = L.CDCENTCUST"
+        " LEFT JOIN TIPODESP T ON T.CDTIPODESP = L.CDTIPODESP"
+        " WHERE L.DTLANCDESP >= {date} AND L.DTLANCDESP <= {date}");
+    QVariantList values{Dialect::dateText(c.from), Dialect::dateText(c.to)};
+    if (!c.anyValue) {
+        // Strictly between the two bounds, in whole cents: the client widens its bounds by a
+        // thousandth, so a typed 10,00 to 20,00 selects both ends.
+        const long double lo = std::floor((long double)c.valueAbove * 100.0L) + 1;
+        const long double hi = std::ceil((long double)c.valueBelow * 100.0L) - 1;
+        const long double limit = 9.0e17L;
+        sql += QStringLiteral(" AND L.VRLANCDESP >= ? AND L.VRLANCDESP <= ?");
+        values << qint64(std::clamp(lo, -limit, limit)) << qint64(std::clamp(hi, -limit, limit));
+    }
+    if (branches->none() || (typeFilter->mode == CodeFilter::Mode::Codes && types->isEmpty()))
+        return core::ServerResult::ok(makePacket(packetfields::lancamentos(), {}));
+    if (!branches->all()) {
+        sql += QStringLiteral(" AND L.CDFILIAL IN ") + placeholders(branches->codes.size());
+        for (const QString &code : branches->codes)
+            values << code;
+    }
+    if (!typeFilter->all()) {
+        sql += QStringLiteral(" AND L.CDTIPODESP IN ") + placeholders(types->size());
+        for (qint64 code : *types)
+            values << code;
+    }
+    sql += QStringLiteral(" ORDER BY L.DTLANCDESP, L.NRSEQLANCDESP");
+
+    QSqlQuery &q = m_db.run(sql, values);
+    QCborArray rows;
+    const QTime midnight(0, 0);
+    while (q.next()) {
+        QCborArray row;
+        row.append(double(q.value(0).toLongLong()));
+        row.append(q.value(1).toString());
+        row.append(q.value(2).toString());
+        row.append(q.value(3).toString());
+        row.append(core::dateTimeToWire(QDateTime(Dialect::dateFrom(q.value(4)), midnight, Qt::LocalTime)));
+        row.append(q.value(5).toString());
+        row.append(q.value(6).toString());
+        row.append(q.value(7).toString());
+        row.append(q.value(8).toString());
+        row.append(q.value(9).toString());
+        row.append(core::fromCents(q.value(10).toLongLong()));
+        row.append(q.value(11).toString());
+        row.append(double(q.value(12).toLongLong()));
+        rows.append(std::move(row));
+    }
+    q.finish();
+    return core::ServerResult::ok(makePacket(packetfields::lancamentos(), std::move(rows)));
+}
+
+} // namespace server

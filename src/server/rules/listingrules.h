@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/serverresult.h"
+
+#include <QDate>
+
+namespace server {
+
+class Arguments;
+class Database;
+
+// GetLancamentos: the postings a filter selects, with the names joined in.
+class ListingRules
+{
+public:
+    explicit ListingRules(Database &db) : m_db(db) {}
+
+    struct Criteria
+    {
+        QDate from, to;          // inclusive, days
+        double valueAbove = 0;   // strictly above
+        double valueBelow = 0;   // strictly below
+        bool anyValue = true;    // stValor "T"
+        QString branches;        // "T" or a selection
+        QString types;           // "" or "T" for all, or a selection
+    };
+
+    // dtIni, dtFin, vrIni, vrFin, stValor, stFilial, stTipo
+    core::ServerResult getLancamentos(const Arguments &args);
+    core::ServerResult list(const Criteria &criteria);
+
+private:
+    Database &m_db;
+};
+
+} // namespace server

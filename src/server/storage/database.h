@@ -1,0 +1,71 @@
+#pragma once
+
+#include "server/storage/databaseaddress.h"
+#include "server/storage/dialect.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <memory>
+
+class QMutex;
+
+namespace server {
+
+// One database connection, used by one thread only. Statements are prepared once per
+// connection and reused; every value is bound, never pasted into the text.
+class Database
+{
+public:
+    // Throws StorageError when the database cannot be opened.
+    Database(const DatabaseAddress &address, const QString &connectionName);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const Dialect &dialect() const { return m_dialect; }
+    const DatabaseAddress &address() const { return m_address; }
+    bool isPostgres() const { return m_dialect.isPostgres(); }
+    QSqlDatabase &handle() { return m_db; }
+
+    // Runs a statement (markers of Dialect expanded) with the values bound in order and
+    // returns the executed query, positioned before its first row. The query belongs to the
+    // connection's cache: read it before running the same text again. Throws StorageError.
+    QSqlQuery &run(const QString &sqlTemplate, const QVariantList &values = {});
+    // Rows affected by an INSERT/UPDATE/DELETE.
+    int exec(const QString &sqlTemplate, const QVariantList &values = {});
+    // Every row, read and the statement finished (for small results).
+    QList<QVariantList> rows(const QString &sqlTemplate, const QVariantList &values = {});
+    // First column of the first row; null QVariant when there is no row.
+    QVariant scalar(const QString &sqlTemplate, const QVariantList &values = {});
+    // Transaction control (BEGIN, COMMIT, ROLLBACK): PostgreSQL cannot prepare these.
+    void control(const QString &statement);
+    // A statement run once (DDL): not cached.
+    void execOnce(const QString &sqlTemplate);
+
+    // Serialises the writers of one SQLite file inside this process, so they queue on a mutex
+    // instead of sleeping in SQLite's busy handler. Null for PostgreSQL.
+    QMutex *writerMutex() const { return m_writerMutex; }
+
+    // After a failure the connection may be broken; the owner reopens it.
+    bool broken() const { return m_broken; }
+    void markBroken() { m_broken = true; }
+    bool inTransaction() const { return m_inTransaction; }
+    void setInTransaction(bool on) { m_inTransaction = on; }
+
+private:
+    [[noreturn]] void fail(const QString &what, const QString &detail);
+
+    DatabaseAddress m_address;
+    Dialect m_dialect;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_cache;
+    QMutex *m_writerMutex = nullptr;
+    bool m_broken = false;
+    bool m_inTransaction = false;
+};
+
+} // namespace server

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+namespace server {
+
+struct MigrationStep
+{
+    int version = 0;
+    QStringList common;       // markers of Dialect expanded
+    QStringList sqliteOnly;
+    QStringList postgresOnly;
+};
+
+MigrationStep schemaVersion1();
+
+inline QList<MigrationStep> allMigrationSteps()
+{
+    return {schemaVersion1()};
+}
+
+} // namespace server
