@@ -1,0 +1,118 @@
+#pragma once
+
+#include "host/hostexport.h"
+#include "host/net/neterror.h"
+
+#include <QCborArray>
+#include <QCborValue>
+#include <QObject>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+class TNetConnection;
+
+// Late-bound calls by method name with positional arguments:
+//   conn.AppServer().call("GetTpDesp", 0)
+class GESTAO_HOST_EXPORT TAppServerProxy
+{
+public:
+    explicit TAppServerProxy(TNetConnection &connection) : m_connection(connection) {}
+
+    template <typename... Args>
+    QCborValue call(const QString &method, Args &&...args);
+
+private:
+    static QVariant arg(const QCborValue &v) { return QVariant::fromValue(v); }
+    static QVariant arg(const QCborArray &v) { return QVariant::fromValue(QCborValue(v)); }
+    static QVariant arg(const QCborMap &v);
+    static QVariant arg(const char *v) { return QString::fromUtf8(v); }
+    template <typename T>
+    static QVariant arg(const T &v) { return QVariant::fromValue(v); }
+
+    TNetConnection &m_connection;
+};
+
+// The client end of the wire protocol: one TCP connection to the application server, calls
+// answered synchronously. Waiting uses the socket's blocking waits, never a nested event loop,
+// so no other handler of the screen can run while a call is out.
+class GESTAO_HOST_EXPORT TNetConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TNetConnection(QObject *parent = nullptr);
+    ~TNetConnection() override;
+
+    // The remote data module every call goes to, e.g. "QVR56200.rdmLancDesp".
+    QString ServerName;
+    // When false (the screens' setting) a failed connect does not raise; the next call tries
+    // again and fails with the reason.
+    bool ThrowException = false;
+    // Runs before every connection attempt; the screen sets host and port here.
+    std::function<void()> BeforeConnect;
+
+    void SetHost(const QString &host) { m_host = host; }
+    void SetPort(int port) { m_port = port; }
+    QString Host() const { return m_host; }
+    int Port() const { return m_port; }
+
+    void SetConnected(bool connected);
+    bool Connected() const;
+    // The reason the last connection attempt failed ("" after a success).
+    QString LastError() const { return m_lastError; }
+
+    // Waits at most this long for connecting and for each answer (default 5 s and 120 s).
+    void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+    void SetCallTimeout(int ms) { m_callTimeoutMs = ms; }
+
+    // The session hello sent once per connection: [operator, branch, workstation]. By default
+    // the host session's operator and branch and this machine's name; off when disabled.
+    void SetSendHello(bool send) { m_sendHello = send; }
+    void SetSessionIdentity(const QString &operatorName, const QString &branch, const QString &workstation);
+
+    // Test hook: sees every call (method and arguments as given) before it is sent.
+    using CallObserver = std::function<void(const QString &method, const QVariantList &args)>;
+    void SetCallObserver(CallObserver observer) { m_observer = std::move(observer); }
+
+    // Calls a method of ServerName and returns the "result" of the answer (a server result, or
+    // the plain number of getPrxSeqLancDesp). Arguments are converted with core::variantToWire;
+    // a QCborValue passes as it is. Throws ENetError when the server cannot be reached, the
+    // connection breaks, or the server answers with a fault.
+    QCborValue AppServerCall(const QString &method, const QVariantList &args = {});
+    TAppServerProxy AppServer() { return TAppServerProxy(*this); }
+
+private:
+    bool connectNow();
+    void ensureConnected();
+    bool peerClosed();
+    void dropConnection();
+    [[noreturn]] void lost(const QString &why);
+    QString address() const;
+    QCborValue readResponse(quint64 id);
+    void sendHello();
+
+    std::unique_ptr<QTcpSocket> m_socket;
+    struct Reader;
+    std::unique_ptr<Reader> m_reader;
+    QString m_host = QStringLiteral("127.0.0.1");
+    int m_port = 8765;
+    QString m_lastError;
+    int m_connectTimeoutMs = 5000;
+    int m_callTimeoutMs = 120000;
+    bool m_sendHello = true;
+    bool m_identitySet = false;
+    QString m_operator;
+    QString m_branch;
+    QString m_workstation;
+    quint64 m_nextId = 1;
+    CallObserver m_observer;
+};
+
+template <typename... Args>
+QCborValue TAppServerProxy::call(const QString &method, Args &&...args)
+{
+    return m_connection.AppServerCall(method, QVariantList{arg(args)...});
+}
