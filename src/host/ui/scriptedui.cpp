@@ -1,0 +1,317 @@
+#include "host/ui/scriptedui.h"
+
+#include "host/data/clientdataset.h"
+#include "host/ui/fieldtext.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+ScriptedUiError::ScriptedUiError(const QString &text)
+    : std::logic_error(text.toStdString())
+{
+}
+
+ScriptedUiServices::ScriptedUiServices(FailureHandler onUnscripted)
+    : m_onUnscripted(std::move(onUnscripted))
+{
+    m_hadPrevious = UiServices::installed();
+    m_previous = m_hadPrevious ? &UiServices::instance() : nullptr;
+    UiServices::install(this);
+}
+
+ScriptedUiServices::~ScriptedUiServices()
+{
+    if (UiServices::installed() && &UiServices::instance() == this)
+        UiServices::install(m_previous);
+}
+
+void ScriptedUiServices::fail(const QString &text)
+{
+    m_failures << text;
+    if (m_onUnscripted)
+        m_onUnscripted(text);
+    throw ScriptedUiError(text);
+}
+
+// --- answers ---
+
+void ScriptedUiServices::queueAsk(Button answer)
+{
+    m_asks.push_back(answer);
+}
+
+void ScriptedUiServices::queueChooseRow(int row)
+{
+    m_chooseRows.push_back([row](const QString &, ClientDataSet &) { return std::optional<int>(row); });
+}
+
+void ScriptedUiServices::queueChooseRow(ChooseRowFn answer)
+{
+    m_chooseRows.push_back(std::move(answer));
+}
+
+void ScriptedUiServices::queueCancelChooseRow()
+{
+    m_chooseRows.push_back([](const QString &, ClientDataSet &) { return std::optional<int>(); });
+}
+
+void ScriptedUiServices::queueMarkRows(const QList<int> &rows)
+{
+    m_markRows.push_back([rows](const QString &, ClientDataSet &, const QList<int> &) {
+        return std::optional<QList<int>>(rows);
+    });
+}
+
+void ScriptedUiServices::queueMarkRows(MarkRowsFn answer)
+{
+    m_markRows.push_back(std::move(answer));
+}
+
+void ScriptedUiServices::queueCancelMarkRows()
+{
+    m_markRows.push_back([](const QString &, ClientDataSet &, const QList<int> &) {
+        return std::optional<QList<int>>();
+    });
+}
+
+void ScriptedUiServices::queueSearch(const QString &fieldName, const QString &value)
+{
+    m_searches.push_back(std::make_pair(fieldName, value));
+}
+
+void ScriptedUiServices::queueCancelSearch()
+{
+    m_searches.push_back(std::nullopt);
+}
+
+void ScriptedUiServices::queueAskText(const std::optional<QString> &answer)
+{
+    m_texts.push_back(answer);
+}
+
+void ScriptedUiServices::queueModal(ModalFn fillAndConfirm)
+{
+    m_modals.push_back(std::move(fillAndConfirm));
+}
+
+void ScriptedUiServices::queueChooseFile(const QString &path)
+{
+    m_files.push_back(path);
+}
+
+void ScriptedUiServices::queuePrint(bool confirm)
+{
+    m_prints.push_back(confirm);
+}
+
+int ScriptedUiServices::pendingAnswers() const
+{
+    return int(m_asks.size() + m_chooseRows.size() + m_markRows.size() + m_searches.size()
+               + m_texts.size() + m_modals.size() + m_files.size() + m_prints.size());
+}
+
+// --- records ---
+
+QStringList ScriptedUiServices::messageTexts() const
+{
+    QStringList texts;
+    for (const Message &m : m_messages)
+        texts << m.text;
+    return texts;
+}
+
+std::optional<ScriptedUiServices::Message> ScriptedUiServices::lastMessage() const
+{
+    if (m_messages.isEmpty())
+        return std::nullopt;
+    return m_messages.last();
+}
+
+// --- UiServices ---
+
+void ScriptedUiServices::showMessage(MessageKind kind, const QString &text)
+{
+    m_messages.append({kind, text});
+}
+
+UiServices::Button ScriptedUiServices::ask(MessageKind kind, const QString &text, int buttons)
+{
+    m_messages.append({kind, text});
+    m_dialogs << QStringLiteral("ask: ") + text;
+    if (m_asks.empty())
+        fail(QStringLiteral("pergunta \"%1\"").arg(text));
+    const Button answer = m_asks.front();
+    m_asks.pop_front();
+    if (!(buttons & int(answer)))
+        fail(QStringLiteral("resposta fora dos botões da pergunta \"%1\"").arg(text));
+    return answer;
+}
+
+std::optional<int> ScriptedUiServices::chooseRow(const QString &title, ClientDataSet &dataSet)
+{
+    m_dialogs << QStringLiteral("chooseRow: ") + title;
+    m_lastColumns.clear();
+    for (Field *f : VisibleFields(dataSet))
+        m_lastColumns << f->FieldName();
+    if (m_chooseRows.empty())
+        fail(QStringLiteral("lista de pesquisa \"%1\"").arg(title));
+    ChooseRowFn answer = std::move(m_chooseRows.front());
+    m_chooseRows.pop_front();
+    const std::optional<int> row = answer(title, dataSet);
+    if (row && (*row < 0 || *row >= dataSet.RecordCount()))
+        fail(QStringLiteral("linha %1 fora da lista \"%2\"").arg(*row).arg(title));
+    return row;
+}
+
+std::optional<QList<int>> ScriptedUiServices::markRows(const QString &title, const QString &emptyText,
+                                                       ClientDataSet &dataSet, const QString &keyField,
+                                                       const QList<int> &markedRows)
+{
+    m_dialogs << QStringLiteral("markRows: ") + title;
+    m_lastColumns.clear();
+    for (Field *f : VisibleFields(dataSet))
+        m_lastColumns << f->FieldName();
+    if (dataSet.IsEmpty()) {
+        showMessage(MessageKind::Information, emptyText);
+        return std::nullopt;
+    }
+    if (m_markRows.empty())
+        fail(QStringLiteral("lista para marcar \"%1\"").arg(title));
+    MarkRowsFn answer = std::move(m_markRows.front());
+    m_markRows.pop_front();
+    const std::optional<QList<int>> rows = answer(title, dataSet, markedRows);
+    if (rows)
+        for (int r : *rows)
+            if (r < 0 || r >= dataSet.RecordCount())
+                fail(QStringLiteral("linha %1 fora da lista \"%2\"").arg(r).arg(title));
+    Q_UNUSED(keyField)
+    return rows;
+}
+
+std::optional<std::pair<QString, QString>> ScriptedUiServices::search(ClientDataSet &dataSet)
+{
+    m_dialogs << QStringLiteral("search: ") + dataSet.objectName();
+    if (m_searches.empty())
+        fail(QStringLiteral("procura em \"%1\"").arg(dataSet.objectName()));
+    auto answer = m_searches.front();
+    m_searches.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedUiServices::askText(const QString &caption, const QString &prompt,
+                                                   const QString &initial)
+{
+    m_dialogs << QStringLiteral("askText: ") + caption;
+    if (m_texts.empty())
+        fail(QStringLiteral("\"%1\" — %2").arg(caption, prompt));
+    auto answer = m_texts.front();
+    m_texts.pop_front();
+    Q_UNUSED(initial)
+    return answer;
+}
+
+int ScriptedUiServices::execModal(QDialog &dialog)
+{
+    m_dialogs << QStringLiteral("modal: ") + dialog.windowTitle();
+    if (m_modals.empty())
+        fail(QStringLiteral("janela \"%1\"").arg(dialog.windowTitle()));
+    ModalFn fill = std::move(m_modals.front());
+    m_modals.pop_front();
+
+    QPointer<QWidget> previous = QApplication::activeWindow();
+    QPointer<QDialog> shown = &dialog;
+    const Qt::WindowModality modality = dialog.windowModality();
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    auto restore = [&] {
+        if (shown) {
+            if (shown->isVisible())
+                shown->reject();
+            shown->setWindowModality(modality);
+        }
+        if (previous) {
+            previous->activateWindow();
+            QApplication::processEvents();
+        }
+    };
+    int result = QDialog::Rejected;
+    try {
+        result = fill(dialog);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return result;
+}
+
+void ScriptedUiServices::busyStart(QWidget *)
+{
+    ++m_busyDepth;
+    m_busyHistory << QStringLiteral("start");
+}
+
+void ScriptedUiServices::busyStop()
+{
+    if (m_busyDepth > 0)
+        --m_busyDepth;
+    m_busyHistory << QStringLiteral("stop");
+}
+
+QString ScriptedUiServices::renderToPdf(const QString &title, const RenderFn &render)
+{
+    if (!m_reportDir)
+        m_reportDir = std::make_unique<QTemporaryDir>();
+    QString base = title;
+    base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+    const QString path = m_reportDir->filePath(
+        QStringLiteral("%1-%2.pdf").arg(m_reportFiles.size() + 1, 3, 10, QChar(u'0')).arg(base));
+    {
+        QPdfWriter writer(path);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("gestao"));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        render(writer);
+    }
+    m_reportFiles << path;
+    return path;
+}
+
+void ScriptedUiServices::previewReport(const QString &title, const RenderFn &render)
+{
+    m_dialogs << QStringLiteral("preview: ") + title;
+    renderToPdf(title, render);
+}
+
+bool ScriptedUiServices::printReport(const QString &title, const RenderFn &render)
+{
+    m_dialogs << QStringLiteral("print: ") + title;
+    bool confirm = true;
+    if (!m_prints.empty()) {
+        confirm = m_prints.front();
+        m_prints.pop_front();
+    }
+    if (!confirm)
+        return false;
+    renderToPdf(title, render);
+    return true;
+}
+
+QString ScriptedUiServices::chooseFile(const QString &caption, const QString &filter, bool forSaving)
+{
+    m_dialogs << QStringLiteral("chooseFile: ") + caption;
+    if (m_files.empty())
+        fail(QStringLiteral("escolha de arquivo \"%1\"").arg(caption));
+    const QString path = m_files.front();
+    m_files.pop_front();
+    Q_UNUSED(filter)
+    Q_UNUSED(forSaving)
+    return path;
+}
