@@ -1,0 +1,53 @@
+// Whole requests against the dispatcher on an in-memory demo database: argument decoding,
+// selection strings, change packets and the rules behind them must answer every input with a
+// result or a fault, never a crash.
+#include "core/framing.h"
+#include "server/app/log.h"
+#include "server/dispatch/dispatcher.h"
+#include "server/seed/demoseed.h"
+#include "server/storage/connectionprovider.h"
+#include "server/storage/database.h"
+#include "server/storage/migrations.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+server::ConnectionProvider *g_connection = nullptr;
+server::SessionInfo g_session;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // Kept until the process ends, never destroyed: libFuzzer exits from inside its loop, after
+    // Qt's own statics may be gone.
+    new QCoreApplication(*argc, *argv);
+    server::setLogEnabled(false);
+    auto address = server::DatabaseAddress::parse(QStringLiteral(":memory:"));
+    g_connection = new server::ConnectionProvider(*address, QStringLiteral("fuzz"));
+    server::Database &db = g_connection->get();
+    server::Migrations::upgrade(db);
+    server::DemoSeed::seedIfEmpty(db, QDate::currentDate());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QCborValue item;
+    QString error;
+    if (!core::decodeSingleItem(bytes, &item, &error))
+        return 0;
+    server::Dispatcher dispatcher(*g_connection, g_session);
+    const core::RpcResponse response = dispatcher.handleItem(item);
+    // The answer must itself be a valid frame.
+    QCborValue back;
+    if (!core::decodeSingleItem(response.toCbor().toCbor(), &back, &error))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,90 @@
+// Bad input for the frame reader and the packet decoders: whatever the bytes, nothing may
+// crash, and whatever decodes must encode and decode again to the same thing.
+#include "core/changepacket.h"
+#include "core/datapacket.h"
+#include "core/framing.h"
+#include "core/rpcmessage.h"
+#include "core/selection.h"
+#include "core/serverresult.h"
+#include "core/wirevalue.h"
+
+#include <QCborArray>
+#include <QCborMap>
+
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void decodeAll(const QCborValue &item)
+{
+    if (auto request = core::RpcRequest::fromCbor(item); request.ok()) {
+        auto again = core::RpcRequest::fromCbor(request->toCbor());
+        check(again.ok() && again->id == request->id && again->method == request->method);
+        for (const QCborValue &arg : request->args) {
+            core::wireToVariant(arg);
+            core::dateTimeFromWire(arg);
+            if (auto changes = core::ChangePacket::fromCbor(arg); changes.ok())
+                check(core::ChangePacket::fromCbor(changes->toCbor()).ok());
+            if (auto packet = core::DataPacket::fromCbor(arg); packet.ok())
+                check(core::DataPacket::fromCbor(packet->toCbor()).ok());
+            if (arg.isString())
+                core::parseSelection(arg.toString());
+        }
+    }
+    if (auto response = core::RpcResponse::fromCbor(item); response.ok()) {
+        check(core::RpcResponse::fromCbor(response->toCbor()).ok());
+        if (auto result = core::ServerResult::fromCbor(response->result); result.ok()) {
+            check(core::ServerResult::fromCbor(result->toCbor()).ok());
+            if (result->data.isArray()) {
+                for (const QCborValue &p : result->data.toArray())
+                    core::DataPacket::fromCbor(p);
+            }
+        }
+    }
+    if (auto packet = core::DataPacket::fromCbor(item); packet.ok()) {
+        auto again = core::DataPacket::fromCbor(packet->toCbor());
+        check(again.ok() && again->rows.size() == packet->rows.size() && again->fields == packet->fields);
+    }
+    if (auto changes = core::ChangePacket::fromCbor(item); changes.ok()) {
+        auto again = core::ChangePacket::fromCbor(changes->toCbor());
+        check(again.ok() && again->changes.size() == changes->changes.size());
+    }
+    core::ServerResult::fromCbor(item);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    // The same bytes as one frame body...
+    QCborValue item;
+    QString error;
+    if (core::decodeSingleItem(bytes, &item, &error))
+        decodeAll(item);
+
+    // ...and as a stream of frames, fed in pieces whose size the first byte chooses.
+    core::FrameReader reader;
+    const qsizetype step = size > 0 ? 1 + data[0] % 61 : 1;
+    for (qsizetype offset = 1; offset < bytes.size(); offset += step) {
+        reader.append(bytes.mid(offset, step));
+        while (true) {
+            QCborValue frame;
+            const auto status = reader.next(&frame);
+            if (status != core::FrameReader::Status::Item)
+                break;
+            decodeAll(frame);
+        }
+    }
+
+    // Selection strings are outside input too.
+    core::parseSelection(QString::fromUtf8(bytes));
+    return 0;
+}
