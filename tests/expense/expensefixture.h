@@ -21,6 +21,7 @@
 #include "testdatabase.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -58,8 +59,6 @@ public:
         session.serverPort = m_server->port();
         session.databaseAddress = m_database;
 
-        UiServices::install(&ui);
-
         m_mainWindow = std::make_unique<QMainWindow>();
         m_mdi = new QMdiArea(m_mainWindow.get());
         m_mainWindow->setCentralWidget(m_mdi);
@@ -72,8 +71,6 @@ public:
     void stop()
     {
         closeScreen();
-        if (UiServices::installed())
-            UiServices::install(nullptr);
         if (m_mainWindow) {
             SetHostShell(nullptr, nullptr);
             m_mainWindow.reset();
@@ -93,8 +90,12 @@ public:
         TfrmLancDesp *form = frmLancDesp;
         if (!form)
             return nullptr;
+        // The first activation loads the list; it ends loaded, or with the failure shown.
+        const qsizetype shown = ui.messages().size();
+        QDeadlineTimer deadline(5000);
+        while (form->PrimeiraAtivacaoPendente() && ui.messages().size() == shown && !deadline.hasExpired())
+            QTest::qWait(5);
         QApplication::processEvents();
-        QTest::qWait(20);
         return form;
     }
 
@@ -118,6 +119,7 @@ public:
     ServerProcess *server() const { return m_server.get(); }
     TestDatabase *database() const { return m_db.get(); }
 
+    // Installed from construction on (it installs itself).
     ScriptedUiServices ui;
 
 private:
