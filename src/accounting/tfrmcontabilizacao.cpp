@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString money(qint64 cents)
@@ -163,6 +165,8 @@ void TfrmContabilizacao::fillLines(const AccountingEntry &entry)
         setCell(grdLancamentos, row, 7, line.debit ? QString() : money(line.cents), kRight);
     }
     grdLancamentos->resizeColumnsToContents();
+    for (int column : {6, 7})
+        grdLancamentos->setColumnWidth(column, std::max(grdLancamentos->columnWidth(column), 110));
     grdLancamentos->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
 
     lblTotalDebito->setText(QStringLiteral("Total débito: %1").arg(money(entry.totalDebit())));
@@ -189,6 +193,7 @@ void TfrmContabilizacao::fillApportionment(const AccountingEntry &entry)
         setCell(grdRateio, row, 5, money(a.cents), kRight);
     }
     grdRateio->resizeColumnsToContents();
+    grdRateio->setColumnWidth(5, std::max(grdRateio->columnWidth(5), 110));
     grdRateio->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
 }
 

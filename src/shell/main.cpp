@@ -1,4 +1,5 @@
 #include "shell/hostmainwindow.h"
+#include "shell/moduleopener.h"
 #include "shell/sessionconfig.h"
 #include "shell/shelloptions.h"
 #include "shell/terminationwatcher.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 
@@ -25,27 +27,24 @@ void printErr(const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stderr);
 }
 
-bool asksForHelpOrVersion(int argc, char **argv, const char *const *names)
-{
-    for (int i = 1; i < argc; ++i)
-        for (const char *const *n = names; *n; ++n)
-            if (qstrcmp(argv[i], *n) == 0)
-                return true;
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Help and version need no display: answered before the GUI starts.
-    static const char *const helpNames[] = {"-h", "--help", "--ajuda", nullptr};
-    static const char *const versionNames[] = {"-v", "--version", "--versao", nullptr};
-    if (asksForHelpOrVersion(argc, argv, helpNames)) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Help, version and wrong options need no display: answered before the GUI starts.
+    const auto options = parseShellArguments(withoutQtOptions(arguments));
+    if (!options) {
+        printErr(QStringLiteral("gestao: %1\nUse \"gestao --help\" para ver as opções.\n").arg(options.error()));
+        return 2;
+    }
+    if (options->showHelp) {
         printOut(shellHelpText(QStringLiteral("gestao")));
         return 0;
     }
-    if (asksForHelpOrVersion(argc, argv, versionNames)) {
+    if (options->showVersion) {
         printOut(QStringLiteral("gestao %1\n").arg(QStringLiteral(GESTAO_VERSION)));
         return 0;
     }
@@ -56,13 +55,6 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(GESTAO_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Gestão"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-
-    const auto options = parseShellArguments(QCoreApplication::arguments().mid(1));
-    if (!options) {
-        printErr(QStringLiteral("gestao: %1\nUse \"gestao --help\" para ver as opções.\n").arg(options.error()));
-        return 2;
-    }
-
     std::unique_ptr<QSettings> settings =
         options->configFile.isEmpty()
             ? std::make_unique<QSettings>()
@@ -80,8 +72,10 @@ int main(int argc, char **argv)
     int result = 0;
     {
         HostMainWindow window;
-        window.resize(1200, 800);
-        window.show();
+        // Full screen by default; the explicit geometry matters where no window manager maximises.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            window.setGeometry(screen->availableGeometry());
+        window.showMaximized();
 
         TerminationWatcher termination;
         QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window, &QWidget::close);
@@ -94,6 +88,8 @@ int main(int argc, char **argv)
         });
         result = app.exec();
     }
+    // The screens are gone with the main window; the packages finalise their units last.
+    FinalizeOpenedModules();
     UiServices::install(nullptr);
     return result;
 }

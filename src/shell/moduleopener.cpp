@@ -2,34 +2,50 @@
 
 #include "host/guard.h"
 #include "host/loader.h"
-#include "host/messages.h"
 
-#include <QFileInfo>
+#include <QStringList>
 
-QString missingModuleText(const QString &name, const QString &path)
+namespace {
+
+// Packages whose unit initialisations ran, in the order they ran.
+QStringList g_initialized;
+
+using Routine = void (*)();
+
+Routine optionalEntry(const QString &module, const char *name)
 {
-    return QStringLiteral("Módulo \"%1\" não encontrado (arquivo %2).").arg(name, path);
+    QLibrary &library = ModuleLoader::instance().load(module);
+    return reinterpret_cast<Routine>(library.resolve(name));
 }
 
-QString missingEntryText(const QString &name, const QString &entry)
-{
-    return QStringLiteral("O módulo \"%1\" não tem a entrada \"%2\" e não pode ser aberto por aqui.")
-        .arg(name, entry);
-}
+} // namespace
 
 bool OpenModuleByName(const QString &name)
 {
     bool ran = false;
     RunGuarded([&] {
         ModuleLoader &loader = ModuleLoader::instance();
-        const QString path = loader.modulePath(name);
-        if (!QFileInfo::exists(path))
-            MensErro(missingModuleText(name, path), true);
-        const auto entry = reinterpret_cast<void (*)()>(loader.resolve(name, "IniProc"));
-        if (!entry)
-            MensErro(missingEntryText(name, QStringLiteral("IniProc")), true);
+        // A package runs its unit initialisations before its first entry. They run once per
+        // load, so asking again is harmless.
+        if (const Routine initialize = optionalEntry(name, "Initialize")) {
+            initialize();
+            if (!g_initialized.contains(name))
+                g_initialized.append(name);
+        }
+        const auto entry = reinterpret_cast<Routine>(loader.resolve(name, "IniProc"));
         entry();
         ran = true;
     });
     return ran;
+}
+
+void FinalizeOpenedModules()
+{
+    while (!g_initialized.isEmpty()) {
+        const QString module = g_initialized.takeLast();
+        RunGuarded([&] {
+            if (const Routine finalize = optionalEntry(module, "Finalize"))
+                finalize();
+        });
+    }
 }

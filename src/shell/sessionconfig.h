@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/session.h"
 #include "shell/shelloptions.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ class QSettings;
 struct SessionConfig
 {
     QString serverHost = QStringLiteral("127.0.0.1");
-    quint16 serverPort = 7210;
+    quint16 serverPort = Session::DefaultServerPort;
     QString databaseAddress;
     QString branch;
     bool branchBound = false;

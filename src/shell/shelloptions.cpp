@@ -12,7 +12,7 @@ struct OptionSpec
 };
 
 const OptionSpec kOptions[] = {
-    {"--servidor", "HOST:PORTA", "Servidor de aplicação (por exemplo 127.0.0.1:7210)."},
+    {"--servidor", "HOST:PORTA", "Servidor de aplicação (por exemplo 127.0.0.1:8765)."},
     {"--host", "HOST", "Endereço do servidor de aplicação."},
     {"--porta", "PORTA", "Porta do servidor de aplicação."},
     {"--banco", "ENDEREÇO",
@@ -174,14 +174,47 @@ QString shellHelpText(const QString &programName)
                        "O que não for dado na linha de comando vem do arquivo de configuração.\n\n"
                        "Opções:\n")
                        .arg(programName);
+    constexpr int column = 28;
+    constexpr int width = 78;
     for (const OptionSpec &o : kOptions) {
         QString left = QString::fromUtf8(o.names);
         if (o.value)
             left += QLatin1Char(' ') + QString::fromUtf8(o.value);
-        text += QStringLiteral("  %1%2\n").arg(left.leftJustified(28), QString::fromUtf8(o.text));
+        // Descriptions wrap at word boundaries under their own column.
+        QStringList lines{QString()};
+        for (const QString &word : QString::fromUtf8(o.text).split(QLatin1Char(' '))) {
+            if (!lines.last().isEmpty() && lines.last().size() + 1 + word.size() > width - column - 2)
+                lines.append(QString());
+            lines.last() += (lines.last().isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        text += QStringLiteral("  %1%2\n").arg(left.leftJustified(column), lines.takeFirst());
+        for (const QString &line : lines)
+            text += QString(column + 2, QLatin1Char(' ')) + line + QLatin1Char('\n');
     }
     text += QStringLiteral(
         "\nConfiguração (seção [sessao]): servidor, host, porta, banco, filial, filialExclusiva,\n"
         "operador. Arquivo padrão: ~/.config/Gestao/gestao.conf.\n");
     return text;
+}
+
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    static const QStringList withValue = {
+        "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-style", "-stylesheet",
+        "-display", "-geometry", "-qwindowgeometry", "-qwindowtitle", "-qwindowicon", "-title",
+        "-name", "-session", "-fontengine", "-qmljsdebugger"};
+    static const QStringList switches = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync",
+                                         "-visual", "-ncols", "-cmap"};
+    QStringList result;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (withValue.contains(a)) {
+            ++i;
+            continue;
+        }
+        if (switches.contains(a) || a.startsWith(QStringLiteral("-style=")) || a.startsWith(QStringLiteral("-qmljsdebugger=")))
+            continue;
+        result.append(a);
+    }
+    return result;
 }

@@ -27,8 +27,12 @@ struct ShellOptions
 // offending option.
 core::Expected<ShellOptions> parseShellArguments(const QStringList &arguments);
 
-// "HOST:PORTA" (IPv6 addresses in brackets: "[::1]:7210").
+// "HOST:PORTA" (IPv6 addresses in brackets: "[::1]:8765").
 core::Expected<std::pair<QString, quint16>> parseHostPort(const QString &text);
 core::Expected<quint16> parsePort(const QString &text);
 
 QString shellHelpText(const QString &programName);
+
+// The arguments without the options QApplication takes for itself (-platform X, -style X…), so
+// the program's own options can be checked before the GUI starts.
+QStringList withoutQtOptions(const QStringList &arguments);

@@ -149,8 +149,7 @@ private slots:
         QVERIFY(m_ui->lastMessage());
         QCOMPARE(m_ui->lastMessage()->kind, UiServices::MessageKind::Error);
         QCOMPARE(m_ui->lastMessage()->text,
-                 missingModuleText(QStringLiteral("Pkg_naoexiste"),
-                                   QStringLiteral(GESTAO_MODULES_DIR "/Pkg_naoexiste.so")));
+                 QStringLiteral("Módulo 'Pkg_naoexiste' não encontrado em '%1'.").arg(GESTAO_MODULES_DIR));
         QVERIFY(screens().isEmpty());
     }
 
@@ -161,7 +160,7 @@ private slots:
         QVERIFY(!OpenModuleByName(QStringLiteral("ZLD10200")));
         QVERIFY(m_ui->lastMessage());
         QCOMPARE(m_ui->lastMessage()->kind, UiServices::MessageKind::Error);
-        QCOMPARE(m_ui->lastMessage()->text, missingEntryText(QStringLiteral("ZLD10200"), QStringLiteral("IniProc")));
+        QCOMPARE(m_ui->lastMessage()->text, QStringLiteral("Módulo 'ZLD10200' não exporta a entrada 'IniProc'."));
     }
 
     void shouldShowVersionAndSessionInAbout()

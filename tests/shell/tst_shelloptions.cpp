@@ -130,6 +130,12 @@ private slots:
         QVERIFY(!displayableDatabaseAddress(address).contains(QStringLiteral("segredo")));
     }
 
+    void shouldLeaveQtsOwnOptionsToQt()
+    {
+        QCOMPARE(withoutQtOptions({"-platform", "offscreen", "--filial", "0001", "-reverse", "-style", "Fusion"}),
+                 QStringList({"--filial", "0001"}));
+    }
+
     void shouldDescribeEveryOptionInTheHelp()
     {
         const QString help = shellHelpText(QStringLiteral("gestao"));
