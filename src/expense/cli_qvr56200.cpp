@@ -5,6 +5,7 @@
 #include "host/shellcontext.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 
 extern "C" {
@@ -16,15 +17,24 @@ bool boAltera = false;
 bool boAtualizaSaldo = false;
 }
 
+namespace {
+// Follows the screen's life: a screen destroyed without running its close handler (its main
+// window went first) must not be shown again through a dangling frmLancDesp.
+QPointer<TfrmLancDesp> g_screen;
+} // namespace
+
 void CriaLancamento(void)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // The cursor comes back also when creating the screen fails.
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    if (boStCriado && !g_screen)
+        boStCriado = false;
     if (!boStCriado) {
         // An exception from the screen's creation leaves boStCriado false, so the next call
         // tries again.
         frmLancDesp = new TfrmLancDesp(nullptr);
+        g_screen = frmLancDesp;
         boStCriado = true;
     }
     ShowMdiChild(frmLancDesp);

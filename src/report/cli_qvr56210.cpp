@@ -4,6 +4,7 @@
 #include "report/tfrmlistfiliais.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 
 extern "C" {
@@ -11,12 +12,20 @@ TfrmListFiliais *frmListFiliais = nullptr;
 bool boIdCriado = false;
 }
 
+namespace {
+// A report screen destroyed behind the unit's back is created anew instead of being used.
+QPointer<TfrmListFiliais> g_screen;
+} // namespace
+
 void CriaListFiliais(void)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    if (boIdCriado && !g_screen)
+        boIdCriado = false;
     if (!boIdCriado) {
         frmListFiliais = new TfrmListFiliais(nullptr);
+        g_screen = frmListFiliais;
         boIdCriado = true;
     }
     // The person works in the report screen with the normal cursor; the busy one is for the

@@ -8,10 +8,12 @@
 #include "host/ui/uiservices.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -25,6 +27,14 @@ void printOut(const QString &text)
 void printErr(const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
+// Qt's own dialogs (file, print, calendar, standard buttons) in Portuguese too.
+void installQtTranslation(QTranslator &translator)
+{
+    if (translator.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
 }
 
 } // namespace
@@ -55,6 +65,9 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(GESTAO_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Gestão"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QTranslator qtTranslation;
+    installQtTranslation(qtTranslation);
+
     std::unique_ptr<QSettings> settings =
         options->configFile.isEmpty()
             ? std::make_unique<QSettings>()
