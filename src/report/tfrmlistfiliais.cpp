@@ -1,0 +1,9 @@
+#include "report/tfrmlistfiliais.h"
+
+TfrmListFiliais::TfrmListFiliais(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmListFiliais"));
+    setWindowTitle(QStringLiteral("Livro Caixa"));
+}
+
+TfrmListFiliais::~TfrmListFiliais() = default;
