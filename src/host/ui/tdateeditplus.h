@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/hostexport.h"
+#include "host/ui/tcalendarpopup.h"
 #include "host/ui/teditbase.h"
 
 #include <QColor>
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QPointer>
 
-class TCalendarPopup;
 class QAction;
 
 // Date entry "dd/MM/yyyy" with an input mask and a drop-down month calendar (F4, Alt+Down or

@@ -1,0 +1,179 @@
+#include "host/ui/tdbgrid.h"
+
+#include "host/data/clientdataset.h"
+#include "host/data/datasettablemodel.h"
+#include "host/data/datasource.h"
+#include "host/guard.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+class TDBGrid::GridModel : public DataSetTableModel
+{
+public:
+    GridModel(ClientDataSet *dataSet, const QStringList &columns, const TDBGrid *grid)
+        : DataSetTableModel(dataSet, columns, nullptr)
+        , m_grid(grid)
+    {
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && dataSet()) {
+            const int field = fieldIndex(section);
+            if (field >= 0) {
+                const QString name = dataSet()->FieldAt(field).FieldName().toUpper();
+                if (role == Qt::DisplayRole && m_grid->m_titles.contains(name))
+                    return m_grid->m_titles.value(name);
+                if (role == Qt::TextAlignmentRole && m_grid->m_titleAlignments.contains(name))
+                    return QVariant::fromValue(int(m_grid->m_titleAlignments.value(name)));
+            }
+        }
+        return DataSetTableModel::headerData(section, orientation, role);
+    }
+
+    void titlesChanged()
+    {
+        if (columnCount() > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+
+private:
+    const TDBGrid *m_grid;
+};
+
+TDBGrid::TDBGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(true);
+    setShowGrid(true);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    // Fixed row heights: the view never measures rows, whatever their number.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
+    // The selected row stays visible when the grid does not have the focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(p);
+}
+
+DataSetTableModel *TDBGrid::Model() const
+{
+    return m_model;
+}
+
+void TDBGrid::SetDataSource(DataSource *source)
+{
+    disconnect(m_dataConnection);
+    disconnect(m_stateConnection);
+    disconnect(m_setConnection);
+    m_source = source;
+    if (source) {
+        m_dataConnection = connect(source, &DataSource::dataChange, this, [this](Field *field) {
+            if (!field)
+                syncFromDataSet();
+        });
+        m_stateConnection = connect(source, &DataSource::stateChange, this, &TDBGrid::syncFromDataSet);
+        m_setConnection = connect(source, &DataSource::dataSetChanged, this, &TDBGrid::rebuild);
+    }
+    rebuild();
+}
+
+void TDBGrid::SetColumns(const QStringList &fieldNames)
+{
+    m_columns = fieldNames;
+    rebuild();
+}
+
+void TDBGrid::SetColumnTitle(const QString &fieldName, const QString &title)
+{
+    m_titles.insert(fieldName.toUpper(), title);
+    if (m_model)
+        m_model->titlesChanged();
+}
+
+void TDBGrid::SetColumnTitleAlignment(const QString &fieldName, Qt::Alignment alignment)
+{
+    m_titleAlignments.insert(fieldName.toUpper(), alignment | Qt::AlignVCenter);
+    if (m_model)
+        m_model->titlesChanged();
+}
+
+void TDBGrid::rebuild()
+{
+    GridModel *old = m_model;
+    ClientDataSet *ds = m_source ? m_source->DataSet() : nullptr;
+    m_model = new GridModel(ds, m_columns, this);
+    QItemSelectionModel *oldSelection = selectionModel();
+    setModel(m_model);
+    delete oldSelection;
+    delete old;
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { onCurrentRowChanged(current); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnWidths();
+        syncFromDataSet();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TDBGrid::syncFromDataSet);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TDBGrid::syncFromDataSet);
+    applyColumnWidths();
+    syncFromDataSet();
+}
+
+void TDBGrid::applyColumnWidths()
+{
+    if (!m_model || !m_model->dataSet())
+        return;
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const Field &f = m_model->dataSet()->FieldAt(m_model->fieldIndex(c));
+        const int title = fontMetrics().horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 24;
+        const int content = qMin(f.DisplayWidth(), 40) * charWidth + 12;
+        setColumnWidth(c, qMax(title, content));
+    }
+}
+
+void TDBGrid::syncFromDataSet()
+{
+    if (!m_model || m_syncing)
+        return;
+    ClientDataSet *ds = m_model->dataSet();
+    if (!ds || ds->ControlsDisabled())
+        return;
+    m_syncing = true;
+    const int row = ds->Active() ? ds->RecNo() : -1;
+    if (row >= 0 && row < m_model->rowCount()) {
+        const int column = qMax(0, currentIndex().column());
+        const QModelIndex index = m_model->index(row, column);
+        if (currentIndex() != index)
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        else if (!selectionModel()->isRowSelected(row, {}))
+            selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(index);
+    } else {
+        selectionModel()->clearSelection();
+    }
+    m_syncing = false;
+}
+
+void TDBGrid::onCurrentRowChanged(const QModelIndex &current)
+{
+    if (m_syncing || !current.isValid() || !m_model)
+        return;
+    ClientDataSet *ds = m_model->dataSet();
+    if (!ds || !ds->Active() || ds->RecNo() == current.row())
+        return;
+    RunGuarded([&] { ds->SetRecNo(current.row()); });
+    // The row may not have moved (an edit that could not be posted): show where it is.
+    if (ds->RecNo() != current.row())
+        QMetaObject::invokeMethod(this, &TDBGrid::syncFromDataSet, Qt::QueuedConnection);
+}
