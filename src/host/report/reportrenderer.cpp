@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
@@ -101,7 +103,11 @@ private:
         m_headLine = makeFont(8.5);
         m_group1 = makeFont(9.5, true);
         m_group2 = makeFont(8.5, true);
-        m_bodyMetrics.emplace(m_body, &m_device);
+        m_raw = QRawFont::fromFont(m_body);
+        m_raw.setPixelSize(m_body.pointSizeF() * m_device.logicalDpiY() / 72.0);
+        const QList<quint32> ellipsis = m_raw.glyphIndexesForString(QStringLiteral("…"));
+        m_ellipsisGlyph = ellipsis.value(0);
+        m_ellipsisAdvance = m_raw.advancesForGlyphIndexes(ellipsis).value(0).x();
     }
 
     void setupColumns()
@@ -246,14 +252,6 @@ private:
         m_p->drawText(r, flags | Qt::TextSingleLine, s);
     }
 
-    // A cell's text, cut with an ellipsis when wider than its column.
-    QString fit(const QString &s, double widthPx) const
-    {
-        if (m_bodyMetrics->horizontalAdvance(s) <= widthPx)
-            return s;
-        return m_bodyMetrics->elidedText(s, Qt::ElideRight, widthPx);
-    }
-
     void rule(double y, double x0, double x1, double widthMm = 0.2, const QColor &color = Qt::black)
     {
         QPen pen(color);
@@ -343,13 +341,57 @@ private:
     {
         if (shaded)
             m_p->fillRect(rect(0, y, m_width, kLine), QColor(245, 245, 245));
-        m_p->setFont(m_body);
+        // The body is most of the work on a long report: its cells are drawn as glyph runs of
+        // the body font, placed by hand, which skips text layout and shaping (and so can never
+        // form a ligature either).
+        const double baseline = px(y) + (px(kLine) + m_raw.ascent() - m_raw.descent()) / 2;
         for (int c = 0; c < b.cells.size(); ++c) {
+            const QString &cell = b.cells[c];
+            if (cell.isEmpty())
+                continue;
             const LayoutColumn &col = m_layout.columns[size_t(c)];
-            const QRectF r = rect(m_colX[size_t(c)] + kPad, y, m_colW[size_t(c)] - 2 * kPad, kLine);
-            const QString s = col.kind == LayoutColumn::Kind::Text ? fit(b.cells[c], r.width()) : b.cells[c];
-            m_p->drawText(r, int(col.align) | Qt::AlignVCenter | Qt::TextSingleLine, s);
+            const double left = px(m_colX[size_t(c)] + kPad);
+            const double width = px(m_colW[size_t(c)] - 2 * kPad);
+            drawRun(cell, left, width, baseline, col.align);
         }
+    }
+
+    void drawRun(const QString &text, double left, double width, double baseline, Qt::Alignment align)
+    {
+        QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
+        QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+        double total = 0;
+        for (const QPointF &a : advances)
+            total += a.x();
+        if (total > width) {
+            // Cut at the last glyph that leaves room for the ellipsis.
+            const double room = width - m_ellipsisAdvance;
+            double used = 0;
+            int keep = 0;
+            while (keep < glyphs.size() && used + advances[keep].x() <= room)
+                used += advances[keep++].x();
+            glyphs.resize(keep);
+            advances.resize(keep);
+            glyphs.append(m_ellipsisGlyph);
+            advances.append(QPointF(m_ellipsisAdvance, 0));
+            total = used + m_ellipsisAdvance;
+        }
+        double x = left;
+        if (align & Qt::AlignRight)
+            x = left + width - total;
+        else if (align & Qt::AlignHCenter)
+            x = left + (width - total) / 2;
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        for (const QPointF &a : advances) {
+            positions.append(QPointF(x, baseline));
+            x += a.x();
+        }
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        m_p->drawGlyphRun(QPointF(0, 0), run);
     }
 
     void paintClosure(const ReportBand &b, double y)
@@ -473,7 +515,9 @@ private:
     double m_bodyTop = 0;
     double m_bodyBottom = 0;
     QFont m_body, m_bodyBold, m_italic, m_small, m_company, m_title, m_headLine, m_group1, m_group2;
-    std::optional<QFontMetricsF> m_bodyMetrics;
+    QRawFont m_raw;
+    quint32 m_ellipsisGlyph = 0;
+    double m_ellipsisAdvance = 0;
     std::vector<double> m_colX;
     std::vector<double> m_colW;
     int m_balanceCol = -1;
