@@ -88,7 +88,61 @@ private slots:
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM FILIAL")).toInt(), 4);
     }
 
-private:
+    void shouldListTheCostCentresOfBranchesOnce_data()
+    {
+        QTest::addColumn<QString>("branches");
+        QTest::addColumn<QString>("centres");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("kind");
+        for (const QString &kind : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            const auto row = [&](const char *name, const char *b, const char *cc, const QStringList &codes) {
+                QTest::newRow(qPrintable(kind + u'/' + QString::fromLatin1(name)))
+                    << QString::fromLatin1(b) << QString::fromLatin1(cc) << codes << kind;
+            };
+            row("one branch", "0002", "T", {"0001", "0002", "0004"});
+            row("all branches, no duplicates", "T", "T", {"0001", "0002", "0003", "0004", "0005", "0006"});
+            row("two branches", "0001,0004", "T", {"0001", "0002", "0003", "0005"});
+            row("narrowed to cost centres", "T", "0002,0006", {"0002", "0006"});
+            row("empty branch box", "", "T", {});
+            row("nothing marked", "T", "", {});
+            row("unknown branch", "0009", "T", {});
+        }
+    }
+    void shouldListTheCostCentresOfBranchesOnce()
+    {
+        QFETCH(QString, branches);
+        QFETCH(QString, centres);
+        QFETCH(QStringList, codes);
+        QFETCH(QString, kind);
+        GESTAO_DEMO_SERVER(s, kind);
+        WireClient c;
+        QVERIFY(s.connect(c));
+        const QCborValue packet = c.data(QStringLiteral("getCentCustFilial"), {branches, centres});
+        QCOMPARE(packetFieldNames(packet), (QStringList{"IDMARCADO", "CDCENTCUST", "NMCENTCUST"}));
+        QStringList got;
+        for (const QCborValue &r : packetRows(packet)) {
+            got << r.toArray().at(1).toString();
+            QCOMPARE(r.toArray().at(0).toString(), QString());
+        }
+        QCOMPARE(got, codes);
+    }
+
+    void shouldFaultOnUnknownMethodsAndWrongArgumentCounts()
+    {
+        GESTAO_DEMO_SERVER(s, QStringLiteral("sqlite"));
+        WireClient c;
+        QVERIFY(s.connect(c));
+        QVERIFY(c.call(QStringLiteral("getGeral_qvr"), {1}).isFault);
+        QVERIFY(c.call(QStringLiteral("getFilial"), {}).isFault);
+        QVERIFY(c.call(QStringLiteral("GetTpDesp"), {QStringLiteral("1")}).isFault);
+        QVERIFY(c.call(QStringLiteral("getCentCustFilial"), {"T"}).isFault);
+        const core::RpcResponse unknown = c.call(QStringLiteral("DropAll"));
+        QVERIFY(unknown.isFault);
+        QCOMPARE(unknown.fault, QStringLiteral("Método desconhecido: DropAll"));
+        QVERIFY(c.request(QStringLiteral("Outro.rdm"), QStringLiteral("getGeral_qvr"), {}).isFault);
+        // names are matched as late-bound dispatch does, without regard to case
+        QVERIFY(!c.call(QStringLiteral("GETGERAL_QVR")).isFault);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_lookups)
