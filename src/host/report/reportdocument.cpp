@@ -231,7 +231,7 @@ private:
     QStringList sumCells(const Level &lv, std::optional<qint64> balance) const
     {
         QStringList cells;
-        for (size_t c = 0; c < m_layout.columns.size(); ++c) {
+        for (size_t c = 0; c < size_t(m_layout.columns.size()); ++c) {
             const LayoutColumn &col = m_layout.columns[c];
             if (col.kind == LayoutColumn::Kind::Balance && balance)
                 cells.append(reportformat::cents(*balance, col.format != u"0.00"));

@@ -1,5 +1,6 @@
 #include "host/report/reportengine.h"
 
+#include "host/db/dbgeral.h"
 #include "host/report/layouteditordialog.h"
 #include "host/report/reporterror.h"
 #include "host/report/reportquery.h"
@@ -50,7 +51,7 @@ QSqlDatabase ReportEngine::database() const
 {
     if (m_database)
         return m_database();
-    return QSqlDatabase::database();
+    return TdtmDBGeral::instance().adcGeral();
 }
 
 QStringList ReportEngine::layoutTitles(const QString &reportCode) const

@@ -19,6 +19,12 @@ struct ReportError
         Io,               // the layout or the PDF could not be written
     };
 
+    ReportError() = default;
+    ReportError(Kind k, QString text, QString code = {}, QString dir = {})
+        : kind(k), message(std::move(text)), reportCode(std::move(code)), directory(std::move(dir))
+    {
+    }
+
     Kind kind = Kind::InvalidLayout;
     QString message;
     QString reportCode; // MissingLayout: the code whose layout is missing

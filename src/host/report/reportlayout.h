@@ -68,7 +68,7 @@ struct LayoutHeader
     QStringList lines;  // templates under the title
 };
 
-struct ReportLayout
+struct GESTAO_HOST_EXPORT ReportLayout
 {
     static constexpr int kFormatVersion = 1;
 

@@ -12,7 +12,7 @@
 
 // The rows a layout's query returned, whole (reports are read front to back more than once:
 // grouping, then pagination).
-struct ReportTable
+struct GESTAO_HOST_EXPORT ReportTable
 {
     QStringList columns; // upper case
     std::vector<QVariantList> rows;

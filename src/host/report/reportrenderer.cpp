@@ -281,7 +281,7 @@ private:
         // Column headings on a light band between two rules.
         const double hy = top;
         m_p->fillRect(rect(0, hy, m_width, kColumnHeader - 0.8), QColor(232, 232, 232));
-        for (size_t c = 0; c < m_layout.columns.size(); ++c) {
+        for (size_t c = 0; c < size_t(m_layout.columns.size()); ++c) {
             const LayoutColumn &col = m_layout.columns[c];
             text(m_bodyBold, rect(m_colX[c] + kPad, hy, m_colW[c] - 2 * kPad, kColumnHeader - 0.8),
                  int(col.align) | Qt::AlignVCenter, col.title);
