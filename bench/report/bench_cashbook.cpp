@@ -4,9 +4,9 @@
 
 #include "host/report/reportengine.h"
 #include "host/report/reportquery.h"
-#include "storage/database.h"
-#include "storage/databaseaddress.h"
-#include "storage/migrations.h"
+#include "server/storage/database.h"
+#include "server/storage/databaseaddress.h"
+#include "server/storage/migrations.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
