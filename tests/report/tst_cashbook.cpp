@@ -218,7 +218,13 @@ private slots:
         }
         // and the branch totals and the grand total add up the closing balances
         int branchTotals = 0;
+        int summaryLines = 0;
         for (const ReportBand &band : doc.bands) {
+            if (band.kind == ReportBand::Kind::Summary) {
+                const QString branch = band.label.section(u' ', 1, 1);
+                QCOMPARE(band.balance.value(), branchClosing[branch]);
+                ++summaryLines;
+            }
             if (band.kind == ReportBand::Kind::Totals && band.level == 1) {
                 const QString branch = band.label.section(u' ', -1);
                 QCOMPARE(band.balance.value(), branchClosing[branch]);
@@ -228,6 +234,8 @@ private slots:
                 QCOMPARE(band.balance.value(), grandClosing);
         }
         QCOMPARE(branchTotals, int(branchClosing.size()));
+        // the summary at the end repeats each branch when there is more than one
+        QCOMPARE(summaryLines, branchClosing.size() > 1 ? int(branchClosing.size()) : 0);
     }
 
     void pdfShowsTheFiguresInBrazilianFormat_data()

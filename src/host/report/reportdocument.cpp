@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <optional>
+
 namespace {
 
 [[noreturn]] void fail(const QString &message)
@@ -138,10 +140,26 @@ private:
 
     void newContext(int row)
     {
+        // A line naming something this row does not have (the report-wide context has no row)
+        // is left out rather than printed half empty.
+        auto strict = [&](const QString &text) -> std::optional<QString> {
+            bool missing = false;
+            const QString out = reportformat::expand(text, [&](const QString &n) {
+                const QVariant v = lookup(row, n);
+                if (!v.isValid() || v.isNull())
+                    missing = true;
+                return v;
+            });
+            if (missing)
+                return std::nullopt;
+            return out;
+        };
         ReportPageContext ctx;
-        ctx.company = expand(m_layout.header.company, row);
-        for (const QString &line : m_layout.header.lines)
-            ctx.lines.append(expand(line, row));
+        ctx.company = strict(m_layout.header.company).value_or(QString());
+        for (const QString &line : m_layout.header.lines) {
+            if (const auto l = strict(line))
+                ctx.lines.append(*l);
+        }
         m_doc.contexts.push_back(std::move(ctx));
         m_context = int(m_doc.contexts.size()) - 1;
     }
@@ -292,11 +310,29 @@ private:
                 t.cells = sumCells(lv, m_layout.balance ? std::optional<qint64>(lv.closingSum) : std::nullopt);
                 if (m_layout.balance)
                     t.balance = lv.closingSum;
+                if (g == 1) {
+                    ReportBand line = t;
+                    line.kind = ReportBand::Kind::Summary;
+                    line.level = 0;
+                    line.label = expand(lg.caption, row);
+                    m_summary.push_back(std::move(line));
+                }
             }
         } else if (lv.children == 0) {
             ReportBand &b = push(ReportBand::Kind::Empty, 0);
             b.label = QStringLiteral("Nenhum movimento encontrado para os parâmetros informados.");
         } else if (m_layout.grandTotal && lv.children > 1) {
+            // A summary of the outermost groups, on a page of its own when they have theirs.
+            if (!m_summary.empty()) {
+                m_context = 0;
+                ReportBand &h = push(ReportBand::Kind::GroupHeader, 1);
+                h.label = QStringLiteral("Resumo geral");
+                h.newPage = m_layout.groups[0].newPage;
+                for (ReportBand b : m_summary) {
+                    b.context = 0;
+                    m_doc.bands.push_back(std::move(b));
+                }
+            }
             ReportBand &t = push(ReportBand::Kind::GrandTotals, 0);
             t.label = orDefault(m_layout.grandTotalLabel, QStringLiteral("Total geral"));
             t.cells = sumCells(lv, m_layout.balance ? std::optional<qint64>(lv.closingSum) : std::nullopt);
@@ -325,6 +361,7 @@ private:
     int m_openingCol = -1;
     std::vector<Level> m_levels;
     std::vector<QVariant> m_keys;
+    std::vector<ReportBand> m_summary; // one line per outermost group, for the report's end
     int m_context = 0;
 };
 

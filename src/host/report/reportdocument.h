@@ -22,6 +22,7 @@ struct ReportBand
         Totals,      // label, cells (sums under their columns), balance = closing when kept
         Closing,     // label, balance = closing balance
         Closure,     // label = closing text, signatures
+        Summary,     // an outermost group's totals again at the report's end: label = its caption
         GrandTotals, // label, cells, balance = sum of the closing balances
     };
 

@@ -162,6 +162,7 @@ private:
         case Kind::Totals: return 5.5;
         case Kind::Closing: return 6.5;
         case Kind::GrandTotals: return 8.0;
+        case Kind::Summary: return 5.0;
         case Kind::Closure: return closureHeight(b);
         }
         return kLine;
@@ -457,6 +458,10 @@ private:
             }
             break;
         }
+        case Kind::Summary:
+            paintCells(m_body, y, 5.0, b.cells, b.label);
+            rule(y + 5.0, 0, m_width, 0.15, QColor(170, 170, 170));
+            break;
         case Kind::GrandTotals:
             rule(y + 1.5, 0, m_width, 0.35);
             paintCells(m_group2, y + 1.8, 5.5, b.cells, b.label);
