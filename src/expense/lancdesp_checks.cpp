@@ -13,6 +13,8 @@
 #include "host/data/clientdataset.h"
 #include "host/ui/tdbdateeditplus.h"
 
+#include "host/ui/tpagecontrol.h"
+
 #include <QTabWidget>
 
 void TfrmLancDesp::Verifica_Acesso_Sistema(const QDateTime &)

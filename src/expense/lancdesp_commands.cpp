@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QDate>
+#include "host/ui/tpagecontrol.h"
+
 #include <QTabWidget>
 
 void TfrmLancDesp::sbtIncluirClick(QObject *sender)

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCborArray>
+#include "host/ui/tpagecontrol.h"
+
 #include <QTabWidget>
 
 namespace {

@@ -18,6 +18,8 @@
 #include "host/ui/tdbedit.h"
 #include "host/ui/tdbtext.h"
 #include "host/ui/tflatbutton.h"
+#include "host/ui/tbtnpesquisa.h"
+#include "host/ui/tpagecontrol.h"
 #include "report/cli_qvr56210.h"
 
 #include <QAction>
@@ -209,10 +211,7 @@ void TfrmLancDesp::dtsLancamentosStateChange(QObject *sender)
 
 void TfrmLancDesp::setPageChecks()
 {
-    mnuFolhaDados->setCheckable(true);
-    mnuFormulario->setCheckable(true);
-    mnuFolhaDados->setChecked(pgcPadrao->currentWidget() == tshFolhaDados);
-    mnuFormulario->setChecked(pgcPadrao->currentWidget() == tshFormulario);
+    UpdatePageMenu();
     mnuFolhaDados->setEnabled(PageEnabled(tshFolhaDados));
     mnuFormulario->setEnabled(PageEnabled(tshFormulario));
 }

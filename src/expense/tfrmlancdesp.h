@@ -199,7 +199,7 @@ public:
     void dtsPadraoDataChange(QObject *sender, Field *field);
     void dtsLancamentosDataChange(QObject *sender, Field *field);
     void dtsLancamentosStateChange(QObject *sender);
-    void pgcPadraoChanging(QObject *sender, bool &allowChange);
+    void pgcPadraoChanging(QObject *sender, bool &allowChange) override;
     void pgcPadraoChange(QObject *sender) override;
     void Primeiro1Click(QObject *sender) override;
     void Anterior1Click(QObject *sender) override;
@@ -217,11 +217,11 @@ public:
     void sbtProcurarClick(QObject *sender) override;
     void sbtVerificarClick(QObject *sender) override;
     void sbtCancelarClick(QObject *sender) override;
-    void mnuIncluirClick(QObject *sender);
-    void mnuAlterarClick(QObject *sender);
-    void mnuExcluirClick(QObject *sender);
-    void mnuCancelarClick(QObject *sender);
-    void mnuConfirmarClick(QObject *sender);
+    void mnuIncluirClick(QObject *sender) override;
+    void mnuAlterarClick(QObject *sender) override;
+    void mnuExcluirClick(QObject *sender) override;
+    void mnuCancelarClick(QObject *sender) override;
+    void mnuConfirmarClick(QObject *sender) override;
     void mnuContabClick(QObject *sender);
 
     // ---- Field entry and lookups (lancdesp_entry.cpp) ----
