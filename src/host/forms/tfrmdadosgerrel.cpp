@@ -1,0 +1,259 @@
+#include "host/forms/tfrmdadosgerrel.h"
+
+#include "host/forms/formicons.h"
+#include "host/forms/reportcommands.h"
+#include "host/forms/treportdesignerdialog.h"
+#include "host/guard.h"
+#include "host/messages.h"
+#include "host/ui/tflatbutton.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+QStringList TfrmDadosGerRel::MensagensBase()
+{
+    return {QStringLiteral("NovoCaption|Título do Relatório"),
+            QStringLiteral("NovoPrompt|Informe o título do relatório:"),
+            QStringLiteral("SemRel|Não há relatório cadastrado para o código '%1'.")};
+}
+
+TfrmDadosGerRel::TfrmDadosGerRel(QWidget *parent)
+    : QDialog(parent)
+    , m_msgPadrao(std::make_unique<TMessages>())
+    , m_msgMensagens(std::make_unique<TMessages>(MensagensBase()))
+{
+    setObjectName(QStringLiteral("frmDadosGerRel"));
+    msgPadrao = m_msgPadrao.get();
+    msgMensagens = m_msgMensagens.get();
+    rpddPadrao = new TReportDesignerDialog(this);
+    rpddPadrao->setObjectName(QStringLiteral("rpddPadrao"));
+
+    panBotoes = new QFrame(this);
+    panBotoes->setObjectName(QStringLiteral("panBotoes"));
+    panBotoes->setFrameShape(QFrame::StyledPanel);
+    auto *bar = new QHBoxLayout(panBotoes);
+    bar->setContentsMargins(2, 2, 6, 2);
+    bar->setSpacing(1);
+    const auto button = [&](const char *name, const QString &hint, CommandIcon icon) {
+        auto *b = new TFlatButton(QString::fromLatin1(name), hint, StandardCommandIcon(icon, this), panBotoes);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setMinimumWidth(64);
+        bar->addWidget(b);
+        return b;
+    };
+    sbtPrint = button("sbtPrint", tr("Imprimir"), CommandIcon::Print);
+    sbtPreview = button("sbtPreview", tr("Visualizar"), CommandIcon::Preview);
+    sbtReportEdit = button("sbtReportEdit", tr("Editar layout"), CommandIcon::Edit);
+    sbtSalvarComo = button("sbtSalvarComo", tr("Salvar como"), CommandIcon::SaveAs);
+    bvlSeparator = new QFrame(panBotoes);
+    bvlSeparator->setObjectName(QStringLiteral("bvlSeparator"));
+    bvlSeparator->setFrameShape(QFrame::VLine);
+    bvlSeparator->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(bvlSeparator);
+    sbtFechar = button("sbtFechar", tr("Fechar"), CommandIcon::Close);
+    bar->addStretch(1);
+    lblCodRel = new QLabel(panBotoes);
+    lblCodRel->setObjectName(QStringLiteral("lblCodRel"));
+    lblCodRel->setToolTip(tr("Código do relatório"));
+    lblCodTela = new QLabel(panBotoes);
+    lblCodTela->setObjectName(QStringLiteral("lblCodTela"));
+    lblCodTela->setToolTip(tr("Código da tela"));
+    for (QLabel *l : {lblCodRel, lblCodTela})
+        l->setForegroundRole(QPalette::PlaceholderText);
+    bar->addWidget(lblCodRel);
+    bar->addSpacing(8);
+    bar->addWidget(lblCodTela);
+
+    grbDadosRel = new QGroupBox(tr("Dados do relatório"), this);
+    grbDadosRel->setObjectName(QStringLiteral("grbDadosRel"));
+    auto *group = new QVBoxLayout(grbDadosRel);
+    panRelat = new QFrame(grbDadosRel);
+    panRelat->setObjectName(QStringLiteral("panRelat"));
+    auto *relat = new QHBoxLayout(panRelat);
+    relat->setContentsMargins(0, 0, 0, 0);
+    lblRelat = new QLabel(tr("&Relatório:"), panRelat);
+    lblRelat->setObjectName(QStringLiteral("lblRelat"));
+    cbbReportNames = new QComboBox(panRelat);
+    cbbReportNames->setObjectName(QStringLiteral("cbbReportNames"));
+    cbbReportNames->setMinimumWidth(260);
+    lblRelat->setBuddy(cbbReportNames);
+    relat->addWidget(lblRelat);
+    relat->addWidget(cbbReportNames, 1);
+    group->addWidget(panRelat);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(panBotoes);
+    layout->addWidget(grbDadosRel, 1);
+
+    const auto click = [this](TFlatButton *b, void (TfrmDadosGerRel::*handler)(QObject *)) {
+        ConnectGuarded(b, &QAbstractButton::clicked, this, [this, b, handler] { (this->*handler)(b); });
+    };
+    click(sbtPrint, &TfrmDadosGerRel::sbtPrintClick);
+    click(sbtPreview, &TfrmDadosGerRel::sbtPreviewClick);
+    click(sbtReportEdit, &TfrmDadosGerRel::sbtReportEditClick);
+    click(sbtSalvarComo, &TfrmDadosGerRel::sbtSalvarComoClick);
+    click(sbtFechar, &TfrmDadosGerRel::sbtFecharClick);
+}
+
+TfrmDadosGerRel::~TfrmDadosGerRel() = default;
+
+void TfrmDadosGerRel::Create()
+{
+    if (m_created)
+        return;
+    FormCreate(this);
+    m_created = true;
+}
+
+void TfrmDadosGerRel::SetReportCommands(ReportCommands *commands)
+{
+    m_commands = commands;
+}
+
+ReportCommands &TfrmDadosGerRel::Commands()
+{
+    if (m_commands)
+        return *m_commands;
+    if (!m_engineCommands)
+        m_engineCommands = std::make_unique<EngineReportCommands>();
+    return *m_engineCommands;
+}
+
+void TfrmDadosGerRel::LoadReportNames()
+{
+    const QString chosen = cbbReportNames->currentText();
+    const QStringList titles = Commands().LayoutTitles(lblCodRel->text().trimmed());
+    cbbReportNames->clear();
+    cbbReportNames->addItems(titles);
+    const int again = cbbReportNames->findText(chosen);
+    cbbReportNames->setCurrentIndex(again >= 0 ? again : (titles.isEmpty() ? -1 : 0));
+}
+
+QString TfrmDadosGerRel::chosenLayout()
+{
+    if (cbbReportNames->count() == 0)
+        LoadReportNames();
+    const QString title = cbbReportNames->currentText();
+    if (title.isEmpty())
+        MensErro(msgMensagens->Msg(QStringLiteral("SemRel")).arg(lblCodRel->text().trimmed()), true);
+    return title;
+}
+
+void TfrmDadosGerRel::FormCreate(QObject *)
+{
+    m_created = true;
+    LoadReportNames();
+}
+
+void TfrmDadosGerRel::FormActivate(QObject *)
+{
+}
+
+void TfrmDadosGerRel::FormClose(QObject *, CloseAction &action)
+{
+    action = CloseAction::Free;
+}
+
+void TfrmDadosGerRel::sbtPrintClick(QObject *)
+{
+    const QString title = chosenLayout();
+    Commands().Print(lblCodRel->text().trimmed(), title, [this](ReportParams &p) { rpddPadrao->FillParams(p); });
+}
+
+void TfrmDadosGerRel::sbtPreviewClick(QObject *)
+{
+    const QString title = chosenLayout();
+    Commands().Preview(lblCodRel->text().trimmed(), title, [this](ReportParams &p) { rpddPadrao->FillParams(p); });
+}
+
+void TfrmDadosGerRel::sbtReportEditClick(QObject *)
+{
+    const QString title = chosenLayout();
+    if (const std::optional<QString> saved = Commands().EditLayout(lblCodRel->text().trimmed(), title, this)) {
+        LoadReportNames();
+        cbbReportNames->setCurrentIndex(qMax(0, cbbReportNames->findText(*saved)));
+    }
+}
+
+void TfrmDadosGerRel::sbtSalvarComoClick(QObject *)
+{
+    const QString title = chosenLayout();
+    const std::optional<QString> copy =
+        Commands().SaveLayoutAs(lblCodRel->text().trimmed(), title, msgMensagens->Msg(QStringLiteral("NovoCaption")),
+                                msgMensagens->Msg(QStringLiteral("NovoPrompt")));
+    if (copy) {
+        LoadReportNames();
+        cbbReportNames->setCurrentIndex(qMax(0, cbbReportNames->findText(*copy)));
+    }
+}
+
+void TfrmDadosGerRel::sbtFecharClick(QObject *)
+{
+    close();
+}
+
+bool TfrmDadosGerRel::closing()
+{
+    CloseAction action = CloseAction::Free;
+    bool failed = true;
+    RunGuarded([&] {
+        FormClose(this, action);
+        failed = false;
+    });
+    if (failed || action == CloseAction::None)
+        return false;
+    if (action == CloseAction::Free)
+        setAttribute(Qt::WA_DeleteOnClose);
+    return true;
+}
+
+void TfrmDadosGerRel::done(int result)
+{
+    if (m_inClose) {
+        QDialog::done(result);
+        return;
+    }
+    QScopedValueRollback<bool> guard(m_inClose, true);
+    if (closing())
+        QDialog::done(result);
+}
+
+void TfrmDadosGerRel::closeEvent(QCloseEvent *event)
+{
+    if (isVisible()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    if (!m_inClose) {
+        QScopedValueRollback<bool> guard(m_inClose, true);
+        if (!closing()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+bool TfrmDadosGerRel::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        RunGuarded([this] {
+            Create();
+            FormActivate(this);
+        });
+    return QDialog::event(e);
+}
+
+void TfrmDadosGerRel::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_created)
+        RunGuarded([this] { Create(); });
+}

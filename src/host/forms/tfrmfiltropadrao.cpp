@@ -1,0 +1,197 @@
+#include "host/forms/tfrmfiltropadrao.h"
+
+#include "host/forms/formicons.h"
+#include "host/guard.h"
+#include "host/messages.h"
+#include "host/ui/tflatbutton.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScopedValueRollback>
+#include <QSettings>
+#include <QVBoxLayout>
+
+TfrmFiltroPadrao::TfrmFiltroPadrao(QWidget *parent)
+    : QDialog(parent)
+    , m_msgPadrao(std::make_unique<TMessages>())
+{
+    setObjectName(QStringLiteral("frmFiltroPadrao"));
+    msgPadrao = m_msgPadrao.get();
+
+    panBotoes = new QFrame(this);
+    panBotoes->setObjectName(QStringLiteral("panBotoes"));
+    panBotoes->setFrameShape(QFrame::StyledPanel);
+    auto *bar = new QHBoxLayout(panBotoes);
+    bar->setContentsMargins(2, 2, 6, 2);
+    bar->setSpacing(1);
+    const auto button = [this](QWidget *parent, const char *name, const QString &hint, CommandIcon icon) {
+        auto *b = new TFlatButton(QString::fromLatin1(name), hint, StandardCommandIcon(icon, this), parent);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setMinimumWidth(64);
+        return b;
+    };
+    sbtConfirma = button(panBotoes, "sbtConfirma", tr("Confirmar"), CommandIcon::Confirm);
+    btfSaveOpc = button(panBotoes, "btfSaveOpc", tr("Salvar opções"), CommandIcon::Options);
+    panBotao = new QFrame(panBotoes);
+    panBotao->setObjectName(QStringLiteral("panBotao"));
+    auto *panLayout = new QHBoxLayout(panBotao);
+    panLayout->setContentsMargins(0, 0, 0, 0);
+    btfLoadOpc = button(panBotao, "btfLoadOpc", tr("Carregar opções"), CommandIcon::Load);
+    panLayout->addWidget(btfLoadOpc);
+    bar->addWidget(sbtConfirma);
+    bar->addWidget(btfSaveOpc);
+    bar->addWidget(panBotao);
+    bar->addStretch(1);
+    lblCodTela = new QLabel(panBotoes);
+    lblCodTela->setObjectName(QStringLiteral("lblCodTela"));
+    lblCodTela->setToolTip(tr("Código da tela"));
+    lblCodTela->setForegroundRole(QPalette::PlaceholderText);
+    bar->addWidget(lblCodTela);
+
+    panFiltro = new QWidget(this);
+    panFiltro->setObjectName(QStringLiteral("panFiltro"));
+    new QVBoxLayout(panFiltro);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(panBotoes);
+    layout->addWidget(panFiltro, 1);
+
+    ConnectGuarded(sbtConfirma, &QAbstractButton::clicked, this, [this] { sbtConfirmaClick(sbtConfirma); });
+    ConnectGuarded(btfSaveOpc, &QAbstractButton::clicked, this, [this] { btfSaveOpcClick(btfSaveOpc); });
+    ConnectGuarded(btfLoadOpc, &QAbstractButton::clicked, this, [this] { btfLoadOpcClick(btfLoadOpc); });
+}
+
+TfrmFiltroPadrao::~TfrmFiltroPadrao() = default;
+
+void TfrmFiltroPadrao::Create()
+{
+    if (m_created)
+        return;
+    FormCreate(this);
+    m_created = true;
+}
+
+QString TfrmFiltroPadrao::OptionsGroup() const
+{
+    QString code = lblCodTela->text().trimmed();
+    if (code.isEmpty())
+        code = objectName();
+    return QStringLiteral("Opcoes/") + code;
+}
+
+void TfrmFiltroPadrao::FormCreate(QObject *)
+{
+    m_created = true;
+}
+
+void TfrmFiltroPadrao::FormActivate(QObject *)
+{
+}
+
+void TfrmFiltroPadrao::FormClose(QObject *, CloseAction &action)
+{
+    action = CloseAction::Hide;
+}
+
+void TfrmFiltroPadrao::sbtConfirmaClick(QObject *)
+{
+    done(QDialog::Accepted);
+}
+
+void TfrmFiltroPadrao::btfSaveOpcClick(QObject *)
+{
+    QSettings settings;
+    settings.remove(OptionsGroup());
+    settings.beginGroup(OptionsGroup());
+    for (const QString &name : Opcoes.Names())
+        settings.setValue(name, Opcoes.Value(name));
+    settings.endGroup();
+    settings.sync();
+}
+
+void TfrmFiltroPadrao::btfLoadOpcClick(QObject *)
+{
+    QSettings settings;
+    settings.beginGroup(OptionsGroup());
+    Opcoes.Clear();
+    for (const QString &name : settings.childKeys())
+        Opcoes.SetValue(name, settings.value(name).toString());
+    settings.endGroup();
+}
+
+bool TfrmFiltroPadrao::closing()
+{
+    CloseAction action = CloseAction::Hide;
+    bool failed = true;
+    RunGuarded([&] {
+        FormClose(this, action);
+        failed = false;
+    });
+    if (failed || action == CloseAction::None)
+        return false;
+    if (action == CloseAction::Free)
+        setAttribute(Qt::WA_DeleteOnClose);
+    return true;
+}
+
+void TfrmFiltroPadrao::done(int result)
+{
+    if (m_inClose) {
+        QDialog::done(result);
+        return;
+    }
+    QScopedValueRollback<bool> guard(m_inClose, true);
+    if (!closing())
+        return;
+    QDialog::done(result);
+}
+
+bool TfrmFiltroPadrao::Close()
+{
+    if (isVisible())
+        return close();
+    QScopedValueRollback<bool> guard(m_inClose, true);
+    if (!closing())
+        return false;
+    if (testAttribute(Qt::WA_DeleteOnClose))
+        deleteLater();
+    return true;
+}
+
+void TfrmFiltroPadrao::closeEvent(QCloseEvent *event)
+{
+    if (isVisible()) {
+        // QDialog turns the close into reject(), which asks FormClose through done().
+        QDialog::closeEvent(event);
+        return;
+    }
+    // Closed while hidden (a screen running it without showing it).
+    if (!m_inClose) {
+        QScopedValueRollback<bool> guard(m_inClose, true);
+        if (!closing()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+bool TfrmFiltroPadrao::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        RunGuarded([this] {
+            Create();
+            FormActivate(this);
+        });
+    return QDialog::event(e);
+}
+
+void TfrmFiltroPadrao::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_created)
+        RunGuarded([this] { Create(); });
+}
