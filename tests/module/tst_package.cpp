@@ -67,21 +67,27 @@ private slots:
         QVERIFY2(line.match(table).hasMatch(), qPrintable(name));
     }
 
-    void shouldExportNothingButWhatTheHostUses()
+    void shouldExportNothingButTheEntriesVariablesAndScreenClasses()
     {
-        // Hidden visibility keeps the package unloadable: no stray inline statics.
-        QProcess p;
+        // Hidden visibility keeps the package unloadable: no stray inline statics or helpers.
         const QString nm = QStandardPaths::findExecutable(QStringLiteral("nm"));
         if (nm.isEmpty())
             QSKIP("nm não está instalado");
+        QProcess p;
         p.start(nm, {"-D", "--defined-only", "-C", packageFile()});
         QVERIFY(p.waitForFinished(20000));
+        const QStringList plain = {"IniProc", "CriaLancamento", "CriaFiltroLancDesp", "CriaListFiliais",
+                                   "Initialize", "Finalize", "GetPackageInfoTable", "frmLancDesp", "boStCriado",
+                                   "boValidaIdComp", "boInclusao", "boAltera", "boAtualizaSaldo",
+                                   "frmFiltroLancDesp", "stCdReduCont", "frmListFiliais", "boIdCriado",
+                                   "__bss_start", "_edata", "_end", "_init", "_fini"};
+        const QRegularExpression screenClass(QStringLiteral("\\b(TfrmLancDesp|TfrmFiltroLancDesp|TfrmListFiliais|"
+                                                            "TFILTRO|TTIPO|TFILIAL)\\b"));
         const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
         for (const QString &l : lines) {
             const QString name = l.section(' ', 2);
-            QVERIFY2(!name.contains(QStringLiteral("qt_")) || name.startsWith(QStringLiteral("qt_plugin")),
-                     qPrintable(l));
-            QVERIFY2(!name.startsWith(QStringLiteral("AccountingStore")), qPrintable(l));
+            QVERIFY2(plain.contains(name) || screenClass.match(name).hasMatch(), qPrintable(l));
         }
     }
 

@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -99,6 +100,11 @@ private slots:
         QCOMPARE(sub->widget()->windowTitle(), QStringLiteral("Lançamento de Despesas"));
         QCOMPARE(sub->focusPolicy(), Qt::NoFocus);
         QVERIFY(screenCreated());
+        // And its first activation loaded the list of the default criteria from the server
+        auto *grid = sub->widget()->findChild<QTableView *>(QStringLiteral("dbgPadrao"));
+        QVERIFY(grid && grid->model());
+        QTRY_VERIFY(grid->model()->rowCount() > 0);
+        QVERIFY2(m_ui->messages().isEmpty(), qPrintable(m_ui->messageTexts().join(" | ")));
     }
 
     void shouldShowTheSameScreenAgainInNormalState()
