@@ -318,6 +318,10 @@ private slots:
             QVERIFY2(e.message().startsWith(u"Seleção inválida no parâmetro 'P_CDFILIAL'"), qPrintable(e.message()));
         }
         QCOMPARE(f->db->scalar(QStringLiteral("SELECT COUNT(*) FROM LANCDESP")), postingsBefore);
+        // and the shared connection is writable again after the report's read-only run
+        QSqlQuery q(f->conn);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA query_only")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
     }
 
     void layoutWithOnlyTheTwoDateParametersRuns_data()
