@@ -233,7 +233,9 @@ void TfrmFiltroLancDesp::createControls()
     makeCriterion(QStringLiteral("grbTipo"), QStringLiteral("Tipo de Despesa"), grbTipo,
                   QStringLiteral("rbtTodosTipo"), rbtTodosTipo, QStringLiteral("rbtListaTipo"),
                   rbtListaTipo, QStringLiteral("sbtListTipo"), sbtListTipo);
-    sbtListTipo->SetDataSource(dtsTipoDesp);
+    // As designed the type button points at the expense screen's type list; the marked list
+    // it opens is this dialog's own (sbtListTipoClick), so nothing reads this setting.
+    sbtListTipo->SetDataSource(frmLancDesp ? frmLancDesp->dtsTipoDesp : dtsTipoDesp);
     sbtListTipo->SetEmptyError(QStringLiteral("Não há Tipo de Despesa Cadastrado."));
     makeCriterion(QStringLiteral("grbFilial"), QStringLiteral("Filial"), grbFilial,
                   QStringLiteral("rbtTodosFili"), rbtTodosFili, QStringLiteral("rbtListaFili"),
@@ -552,8 +554,10 @@ void TfrmFiltroLancDesp::sbtFilialClick(QObject *sender)
 
 void TfrmFiltroLancDesp::btfSaveOpcClick(QObject *sender)
 {
-    TfrmFiltroPadrao::btfSaveOpcClick(sender);
+    // The entry goes into the list before the base writes the list out; set afterwards it
+    // would only be written by the next save, and a load in between would lose it.
     SetOption(QStringLiteral("stTipo"), stTipo);
+    TfrmFiltroPadrao::btfSaveOpcClick(sender);
 }
 
 void TfrmFiltroLancDesp::btfLoadOpcClick(QObject *sender)
