@@ -1,5 +1,6 @@
 #include "host/ui/tcalendarpopup.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,7 +21,8 @@ TCalendarPopup::TCalendarPopup(QWidget *parent)
 {
     setObjectName(QStringLiteral("calendarPopup"));
     setFrameShape(QFrame::StyledPanel);
-    setAttribute(Qt::WA_WindowPropagation);
+    // Its own look, not the colours of the box it drops from (entry background, blue text).
+    setPalette(QApplication::palette());
 
     m_previous = new QToolButton(this);
     m_previous->setObjectName(QStringLiteral("btnMesAnterior"));
@@ -50,6 +52,7 @@ TCalendarPopup::TCalendarPopup(QWidget *parent)
     m_days->setSelectionMode(QAbstractItemView::SingleSelection);
     m_days->verticalHeader()->hide();
     m_days->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_days->horizontalHeader()->setHighlightSections(false);
     m_days->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_days->setShowGrid(false);
     m_days->setFocusPolicy(Qt::NoFocus);

@@ -137,7 +137,9 @@ void TDBGrid::applyColumnWidths()
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const Field &f = m_model->dataSet()->FieldAt(m_model->fieldIndex(c));
         const int title = fontMetrics().horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 24;
-        const int content = qMin(f.DisplayWidth(), 40) * charWidth + 12;
+        const int content = f.DataType() == core::FieldType::DateTime
+                                ? fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12
+                                : qMin(f.DisplayWidth(), 40) * charWidth + 12;
         setColumnWidth(c, qMax(title, content));
     }
 }
