@@ -4,6 +4,7 @@
 #include "report/tfrmlistfiliais.h"
 
 #include <QGuiApplication>
+#include <QObject>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -24,12 +25,19 @@ void CriaListFiliais(void)
     if (boIdCriado && !g_screen)
         boIdCriado = false;
     if (!boIdCriado) {
-        frmListFiliais = new TfrmListFiliais(nullptr);
-        g_screen = frmListFiliais;
+        auto *screen = new TfrmListFiliais(nullptr);
+        // The screen frees itself when it closes; the exported variable must not outlive it.
+        QObject::connect(screen, &QObject::destroyed, [screen] {
+            if (frmListFiliais == screen)
+                frmListFiliais = nullptr;
+        });
+        frmListFiliais = screen;
+        g_screen = screen;
         boIdCriado = true;
     }
     // The person works in the report screen with the normal cursor; the busy one is for the
-    // creation only.
+    // creation only. Its create handler runs when it is first shown, under the action guard, so
+    // a failure there is shown and the screen still opens.
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     const auto popArrow = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     UiServices::instance().execModal(*frmListFiliais);
