@@ -44,6 +44,11 @@ QMdiSubWindow *ShowMdiChild(QWidget *form)
         subWindow->setFocusPolicy(Qt::NoFocus);
         subWindow->setWindowIcon(form->windowIcon());
         new MdiChildCloser(form, subWindow);
+        // A working screen opens comfortably large: its own size, grown to most of the area.
+        const QSize area = g_mdiArea->viewport()->size();
+        const QSize wanted = subWindow->sizeHint().expandedTo(area * 0.85).boundedTo(area);
+        if (wanted.isValid() && !wanted.isEmpty())
+            subWindow->resize(wanted);
     }
     form->show();
     subWindow->showNormal();
