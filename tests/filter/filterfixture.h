@@ -11,6 +11,7 @@
 #include "expense/tfrmlancdesp.h"
 #include "filter/cli_qvr56202.h"
 #include "filter/tfrmfiltrolancdesp.h"
+#include "host/abort.h"
 #include "host/data/clientdataset.h"
 #include "host/data/field.h"
 #include "host/net/netconnection.h"
@@ -73,6 +74,21 @@ public:
         frmFiltroLancDesp = nullptr;
         delete frmLancDesp;
         frmLancDesp = nullptr;
+    }
+
+    // The expense screen's silent reload. False when it ended with the silent abort (after its
+    // message) or another error, which the test then reads from the recorded messages.
+    bool silentRun()
+    {
+        try {
+            CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+            return true;
+        } catch (const EAbort &) {
+            return false;
+        } catch (const std::exception &e) {
+            qWarning("recarga silenciosa: %s", e.what());
+            return false;
+        }
     }
 
     // --- what reached the connection ---

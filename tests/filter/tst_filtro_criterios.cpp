@@ -55,7 +55,7 @@ private slots:
         const int after = fx.parameter(QStringLiteral("QTDIAAPOLANC")).toInt();
         QVERIFY(before > 0 && after > 0);
 
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
 
         QVERIFY(frmFiltroLancDesp);
         QCOMPARE(fx.countOf(QStringLiteral("getGeral_qvr")), 1);
@@ -86,7 +86,7 @@ private slots:
         Session::instance().refreshProcessingDates();
         const int before = fx.parameter(QStringLiteral("QTDIAANTLANC")).toInt();
 
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
 
         const QVariantList args = fx.lastArgs(QStringLiteral("GetLancamentos"));
         QVERIFY(fx.exec(QStringLiteral("UPDATE FILIAL SET DTPROC = (SELECT DTPROC FROM FILIAL WHERE CDFILIAL = '0001')"
@@ -101,7 +101,7 @@ private slots:
         const QVariant after = fx.parameter(QStringLiteral("QTDIAAPOLANC"));
         QVERIFY(fx.exec(QStringLiteral("UPDATE PARAMGERAL SET QTDIAANTLANC = NULL, QTDIAAPOLANC = NULL")));
 
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
 
         QVERIFY(fx.exec(QStringLiteral("UPDATE PARAMGERAL SET QTDIAANTLANC = ?, QTDIAAPOLANC = ?"), {before, after}));
         const QDate proc = fx.processingDate(QString::fromLatin1(FilterFixture::kBranch));
@@ -138,7 +138,7 @@ private slots:
         QFETCH(double, lower);
         QFETCH(double, upper);
 
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         const int queries = fx.countOf(QStringLiteral("GetLancamentos"));
         QWidget *focused = nullptr;
         bool stillOpen = false;
@@ -175,7 +175,7 @@ private slots:
     // The value range reaches the server: every posting listed lies inside it.
     void valueRangeSelectsPostings()
     {
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         fx.env.ui.queueModal([&](QDialog &dialog) {
             auto &dlg = static_cast<TfrmFiltroLancDesp &>(dialog);
             dlg.nedValorIni->SetNumber(100);
@@ -216,7 +216,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
 
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         const int queries = fx.countOf(QStringLiteral("GetLancamentos"));
         QString focusedName;
         fx.env.ui.queueModal([&](QDialog &dialog) {
@@ -246,7 +246,7 @@ private slots:
     // Leaving a date box that holds no date shows the apostrophe message and keeps the focus there.
     void leavingAnInvalidDateKeepsTheFocus()
     {
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         QString focusedName;
         fx.env.ui.queueModal([&](QDialog &dialog) {
             auto &dlg = static_cast<TfrmFiltroLancDesp &>(dialog);
@@ -306,7 +306,7 @@ private slots:
     // nothing and keeps the dialog (hidden) for the next call.
     void closingWithoutConfirmingHidesAndQueriesNothing()
     {
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         const QVariantList confirmed = fx.lastArgs(QStringLiteral("GetLancamentos"));
         TfrmFiltroLancDesp *dialog = frmFiltroLancDesp;
         const qsizetype dialogs = fx.env.ui.dialogs().size();
@@ -328,7 +328,7 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(fx.countOf(QStringLiteral("GetLancamentos")), 1);
 
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         QCOMPARE(fx.lastArgs(QStringLiteral("GetLancamentos")), confirmed);
     }
 
@@ -350,13 +350,13 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, value);
 
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         double got = -1;
         fx.env.ui.queueModal([&](QDialog &d) {
             auto *edit = d.findChild<TNumberEdit *>(box);
             edit->setFocus();
             QApplication::processEvents();
-            edit->selectAll();
+            edit->clear();
             QTest::keyClicks(edit, typed);
             got = edit->GetNumber();
             d.close();
@@ -369,7 +369,7 @@ private slots:
     // The stored criteria change at the confirmation, also when the query that follows fails.
     void criteriaAreStoredBeforeTheServerIsAsked()
     {
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         const int rows = frmLancDesp->cdsLancamentos->RecordCount();
         fx.env.stopServer();
         fx.env.ui.queueModal([&](QDialog &d) {

@@ -46,7 +46,7 @@ private slots:
         fx.resetSession();
         fx.env.ui.clearMessages();
         QVERIFY(fx.openExpense());
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         QVERIFY(frmFiltroLancDesp);
         QVERIFY(fx.env.ui.messages().isEmpty());
     }
@@ -218,7 +218,7 @@ private slots:
         Session::instance().branchBound = true;
         QVERIFY(fx.openExpense());
 
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         QVERIFY2(fx.env.ui.messages().isEmpty(), qPrintable(fx.env.ui.messageTexts().join(u'\n')));
         QCOMPARE(fx.lastArgs(QStringLiteral("GetLancamentos")).value(5).toString(), QStringLiteral("0003"));
         const QStringList listed = FilterFixture::listColumn(QStringLiteral("CDFILIAL"));
@@ -275,7 +275,7 @@ private slots:
         });
         const int queries = fx.countOf(QStringLiteral("GetLancamentos"));
 
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         QVERIFY2(fx.env.ui.messages().isEmpty(), qPrintable(fx.env.ui.messageTexts().join(u'\n')));
         QCOMPARE(fx.countOf(QStringLiteral("GetLancamentos")), queries + 1);
         QCOMPARE(fx.lastArgs(QStringLiteral("GetLancamentos")), confirmed);
@@ -317,7 +317,7 @@ private slots:
             dlg.close();
         });
 
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
+        QVERIFY(fx.silentRun());
         QVERIFY2(fx.env.ui.messages().isEmpty(), qPrintable(fx.env.ui.messageTexts().join(u'\n')));
         QCOMPARE(fx.lastArgs(QStringLiteral("GetLancamentos")), confirmed);
         QVERIFY(frmFiltroLancDesp->rbtListaFili->isChecked());
