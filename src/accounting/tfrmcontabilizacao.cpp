@@ -56,6 +56,7 @@ void setCell(QTableWidget *table, int row, int column, const QString &text,
 {
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(alignment);
+    item->setToolTip(text); // long histories do not fit their column
     table->setItem(row, column, item);
 }
 
@@ -166,7 +167,7 @@ void TfrmContabilizacao::fillLines(const AccountingEntry &entry)
     }
     grdLancamentos->resizeColumnsToContents();
     for (int column : {6, 7})
-        grdLancamentos->setColumnWidth(column, std::max(grdLancamentos->columnWidth(column), 110));
+        grdLancamentos->setColumnWidth(column, std::max(grdLancamentos->columnWidth(column), 96));
     grdLancamentos->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
 
     lblTotalDebito->setText(QStringLiteral("Total débito: %1").arg(money(entry.totalDebit())));

@@ -197,6 +197,42 @@ private slots:
         QCOMPARE(ui.pendingAnswers(), 0);
     }
 
+    void shouldShowASavedPostingsEntryBalanced()
+    {
+        // Given a posting the server saved with its accounting
+        const QVariant entry = m_db->scalar(QStringLiteral(
+            "SELECT MIN(NRLANCCONT) FROM LANCDESP WHERE NRLANCCONT IS NOT NULL AND NRLANCCONT <> ''"));
+        if (entry.isNull())
+            QSKIP("a base de demonstração não tem lançamentos contabilizados");
+        const QString number = entry.toString();
+        const QString company = m_db->scalar(QStringLiteral("SELECT CDEMPRESA FROM LANCCONT WHERE NRLANCCONT = ?"),
+                                             {number}).toString();
+        const qint64 debit = m_db->scalar(QStringLiteral("SELECT SUM(VRLANCCTB) FROM LANCCONTITEM"
+                                                         " WHERE NRLANCCONT = ? AND IDDEBCRED = 'D'"), {number}).toLongLong();
+        const int items = m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM LANCCONTITEM WHERE NRLANCCONT = ?"),
+                                       {number}).toInt();
+        QVERIFY(debit > 0);
+        const QString total = QLocale().toString(debit / 100.0, 'f', 2);
+
+        // When the accounting command hands over its number (no packets before any save)
+        ScriptedUiServices ui;
+        ui.queueModal([&](QDialog &dialog) {
+            [&] {
+                QCOMPARE(dialog.findChild<QLineEdit *>("edtNrLancCont")->text(), number);
+                QCOMPARE(dialog.findChild<QTableWidget *>("grdLancamentos")->rowCount(), items);
+                // Then its debits and credits are shown with equal totals
+                QCOMPARE(dialog.findChild<QLabel *>("lblTotalDebito")->text(), QStringLiteral("Total débito: ") + total);
+                QCOMPARE(dialog.findChild<QLabel *>("lblTotalCredito")->text(), QStringLiteral("Total crédito: ") + total);
+                QCOMPARE(dialog.findChild<QLabel *>("lblSituacao")->text(), QStringLiteral("Lançamento balanceado."));
+                QVERIFY(dialog.findChild<QTableWidget *>("grdRateio")->rowCount() > 0);
+            }();
+            saveScreenshot(dialog, QStringLiteral("contabilizacao-lancamento-demo.png"));
+            return int(QDialog::Rejected);
+        });
+        LoadBPL(QStringLiteral("ZLD10200"), params(company, number, QCborValue(), QCborValue(), QCborValue()));
+        QCOMPARE(ui.pendingAnswers(), 0);
+    }
+
     void shouldSayWhenTheStoredEntryDoesNotExist()
     {
         ScriptedUiServices ui;
