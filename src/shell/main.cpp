@@ -91,7 +91,13 @@ int main(int argc, char **argv)
         window.showMaximized();
 
         TerminationWatcher termination;
-        QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window, &QWidget::close);
+        QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window, [&window] {
+            // A message or dialog open at that moment is answered with its close button first;
+            // the main window closes once control is back in the main loop.
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+            QTimer::singleShot(0, &window, &QWidget::close);
+        });
 
         // Modules open once the main window is on screen, so their screens find the MDI area shown.
         const QStringList modules = options->modules;

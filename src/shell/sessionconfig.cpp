@@ -10,7 +10,7 @@ core::Expected<SessionConfig> resolveSessionConfig(QSettings &settings, const Sh
 {
     using Result = core::Expected<SessionConfig>;
     SessionConfig config;
-    config.operatorName = qEnvironmentVariable("USER");
+    config.operatorName = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
 
     settings.beginGroup(QStringLiteral("sessao"));
     const QString server = settings.value(QStringLiteral("servidor")).toString();

@@ -60,13 +60,22 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("gestao: opção desconhecida: --opcao-errada")), qPrintable(r.err));
     }
 
+    void shouldCloseInOrderOnSigterm_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("main window only") << QStringList();
+        // The missing module's message is a real dialog, open when the signal comes.
+        QTest::newRow("message open") << QStringList{"--modulo", "Pkg_naoexiste"};
+    }
+
     void shouldCloseInOrderOnSigterm()
     {
+        QFETCH(QStringList, extra);
         // Given the application running (no server: nothing is opened)
         QTemporaryDir dir;
         QProcess p;
-        p.start(program(), {"--config", dir.filePath("gestao.conf"), "--servidor", "127.0.0.1:9",
-                            "--filial", "0001", "--operador", "teste"});
+        p.start(program(), QStringList{"--config", dir.filePath("gestao.conf"), "--servidor", "127.0.0.1:9",
+                                       "--filial", "0001", "--operador", "teste"} + extra);
         QVERIFY(p.waitForStarted());
         QTest::qWait(1500);
         QCOMPARE(p.state(), QProcess::Running);
