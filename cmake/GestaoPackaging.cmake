@@ -26,19 +26,22 @@ set(CPACK_PACKAGE_NAME "gestao")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Gestão")
 set(CPACK_PACKAGE_CONTACT "Equipe Gestão <gestao@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+# Each package's own description carries its summary line.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL server desktop)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME "gestao-appserver")
-set(CPACK_COMPONENT_SERVER_DESCRIPTION
-  "Servidor de aplicação do Lançamento de Despesas\n"
-  "Serve as estações (módulo rdmLancDesp) a partir de um banco SQLite ou PostgreSQL.")
+set(CPACK_DEBIAN_SERVER_DESCRIPTION "Servidor de aplicação do Lançamento de Despesas
+Serve as estações de trabalho (módulo rdmLancDesp) a partir de um banco SQLite
+ou PostgreSQL; vários servidores podem atender um mesmo banco PostgreSQL.
+Inclui a unidade systemd gestao-appserver.service.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
   "${CMAKE_SOURCE_DIR}/packaging/debian-server/postinst"
@@ -46,9 +49,9 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
   "${CMAKE_SOURCE_DIR}/packaging/debian-server/postrm")
 
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME "gestao")
-set(CPACK_COMPONENT_DESKTOP_DESCRIPTION
-  "Aplicação de gestão: Lançamento de Despesas\n"
-  "Janela principal, módulo de lançamento de despesas, contabilização e livro caixa.")
+set(CPACK_DEBIAN_DESKTOP_DESCRIPTION "Aplicação de gestão: Lançamento de Despesas
+Janela principal com os módulos: lançamento de despesas das filiais,
+contabilização (ZLD10200) e o Livro Caixa da filial.")
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, fonts-dejavu-core")
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_RECOMMENDS "gestao-appserver")
 
