@@ -11,7 +11,7 @@
 #include "expense/tfrmlancdesp.h"
 #include "filter/cli_qvr56202.h"
 #include "filter/tfrmfiltrolancdesp.h"
-#include "host/abort.h"
+#include "host/guard.h"
 #include "host/data/clientdataset.h"
 #include "host/data/field.h"
 #include "host/net/netconnection.h"
@@ -76,19 +76,16 @@ public:
         frmLancDesp = nullptr;
     }
 
-    // The expense screen's silent reload. False when it ended with the silent abort (after its
-    // message) or another error, which the test then reads from the recorded messages.
+    // The expense screen's silent reload, under the action guard as every screen action runs:
+    // false when it ended early, its message (or error) then being among the recorded messages.
     bool silentRun()
     {
-        try {
+        bool completed = false;
+        RunGuarded([&] {
             CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("ESCONDE_FILTRO"), QString());
-            return true;
-        } catch (const EAbort &) {
-            return false;
-        } catch (const std::exception &e) {
-            qWarning("recarga silenciosa: %s", e.what());
-            return false;
-        }
+            completed = true;
+        });
+        return completed;
     }
 
     // --- what reached the connection ---

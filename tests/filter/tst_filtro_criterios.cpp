@@ -387,6 +387,26 @@ private slots:
         QCOMPARE(frmLancDesp->cdsLancamentos->RecordCount(), rows);
     }
 
+    // Without the general parameters there are no defaults: the error is shown, no dialog is
+    // kept, and the next call (server back) creates it with its defaults.
+    void failedDefaultsKeepNoDialog()
+    {
+        fx.env.stopServer();
+        QVERIFY(!fx.silentRun());
+        QCOMPARE(fx.env.ui.messages().size(), 1);
+        QVERIFY(!frmFiltroLancDesp);
+        QVERIFY(fx.env.restartServer());
+        fx.env.ui.clearMessages();
+
+        QVERIFY(fx.silentRun());
+        QVERIFY(frmFiltroLancDesp);
+        QVERIFY2(fx.env.ui.messages().isEmpty(), qPrintable(fx.env.ui.messageTexts().join(u'\n')));
+        const QDate proc = fx.processingDate(QString::fromLatin1(FilterFixture::kBranch));
+        const int before = fx.parameter(QStringLiteral("QTDIAANTLANC")).toInt();
+        QCOMPARE(fx.lastArgs(QStringLiteral("GetLancamentos")).value(0).toDateTime(),
+                 midnight(proc.addDays(-before)));
+    }
+
 private:
     FilterFixture fx;
 };
