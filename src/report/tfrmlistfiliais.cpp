@@ -6,6 +6,7 @@
 #include "host/data/clientdataset.h"
 #include "host/data/datasource.h"
 #include "host/data/field.h"
+#include "host/forms/formicons.h"
 #include "host/forms/treportdesignerdialog.h"
 #include "host/guard.h"
 #include "host/messages.h"
@@ -20,6 +21,7 @@
 #include "report/cli_qvr56210.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,11 +70,9 @@ QRadioButton *makeRadio(const QString &name, const QString &text, QWidget *paren
 
 TFlatButton *makeLookupButton(const QString &name, QWidget *parent)
 {
-    auto *button = new TFlatButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(QStringLiteral("Pesquisar"));
-    button->setText(QStringLiteral("…"));
-    button->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
+    auto *button =
+        new TFlatButton(name, QStringLiteral("Pesquisar"), StandardCommandIcon(CommandIcon::Search, parent), parent);
+    button->setIconSize(QSize(16, 16));
     button->setEnabled(false);
     return button;
 }
@@ -246,6 +246,11 @@ void TfrmListFiliais::wireEvents()
 void TfrmListFiliais::FormCreate(QObject *sender)
 {
     TfrmDadosGerRel::FormCreate(sender);
+    // The cash book itself comes first in the layout list, whatever other layouts the report
+    // code has.
+    if (const int own = cbbReportNames->findText(windowTitle()); own >= 0)
+        cbbReportNames->setCurrentIndex(own);
+
     cdsGeral_qvr->SetData(CheckResultServ(expenseServer().call(QStringLiteral("getGeral_qvr")), true, 0));
 
     const QDate processing = DataProc(FiliProc());

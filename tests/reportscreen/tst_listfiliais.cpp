@@ -93,6 +93,7 @@ private slots:
     void shouldKeepTheMarkedCostCentres();
     void shouldPreviewTheCashBookOfEveryBranch();
     void shouldStartAgainFromTheDefaultsAfterAClose();
+    void shouldOpenWithoutDefaultsWhenTheServerIsDown(); // last: restarts the server
 
 private:
     // Opens the screen as the print command does (CriaListFiliais) and runs the body while it is
@@ -252,7 +253,8 @@ void TestListFiliais::shouldCarryItsCaptionCodesMessagesAndControls()
                 chain << w->objectName();
         QCOMPARE(chain, controls);
 
-        // The layouts of the report code are offered.
+        // The layouts of the report code are offered, the cash book first.
+        QCOMPARE(f.cbbReportNames->currentText(), kLivroCaixa);
         QVERIFY(f.cbbReportNames->findText(kLivroCaixa) >= 0);
         QVERIFY(f.cbbReportNames->findText(kDespesasPeriodo) >= 0);
     });
@@ -262,6 +264,9 @@ void TestListFiliais::shouldDefaultToAllBranchesAndTheProcessingDateRange()
 {
     // Given a session that is not bound to its branch (demo: 30 days before and after)
     withScreen([&](TfrmListFiliais &f) {
+        // (GESTAO_TEST_HOLD_MS keeps the screen up for a look at it under a real display.)
+        if (const int hold = qEnvironmentVariableIntValue("GESTAO_TEST_HOLD_MS"); hold > 0)
+            QTest::qWait(hold);
         // Then both groups say "Todos", with their lookups off, and the dates frame the
         // processing date
         QVERIFY(f.rbtTodosFili->isChecked());
@@ -581,6 +586,43 @@ void TestListFiliais::shouldStartAgainFromTheDefaultsAfterAClose()
         QCOMPARE(f.SelecaoFiliais(), QStringLiteral("T"));
         QCOMPARE(f.SelecaoCentrosCusto(), QStringLiteral("T"));
         QCOMPARE(f.depDataIni->GetDate(), m_proc.addDays(-30));
+    });
+}
+
+void TestListFiliais::shouldOpenWithoutDefaultsWhenTheServerIsDown()
+{
+    // Given the application server gone
+    fx.stopServer();
+    withScreen([&](TfrmListFiliais &f) {
+        // Then the screen is open all the same: the failures were shown, there are no default
+        // dates and the lists stay closed
+        QVERIFY(f.isVisible());
+        QVERIFY(!fx.ui.messages().isEmpty());
+        for (const auto &m : fx.ui.messages())
+            QCOMPARE(m.kind, UiServices::MessageKind::Error);
+        QVERIFY(f.depDataIni->IsEmpty());
+        QVERIFY(f.depDataFin->IsEmpty());
+        QVERIFY(!f.cdsFilial->Active());
+        QVERIFY(!f.cdsCentCustFilial->Active());
+        QVERIFY(f.rbtTodosFili->isChecked());
+        QCOMPARE(f.SelecaoFiliais(), QStringLiteral("T"));
+
+        // And the date check holds the report back
+        fx.ui.clearMessages();
+        click(f, "sbtPreview");
+        QCOMPARE(fx.ui.messageTexts(), QStringList{QStringLiteral("Data inicial deve ser informada.")});
+        QCOMPARE(reports().size(), 0);
+
+        // When the server is back, the branch lookup asks for the list again
+        QVERIFY(fx.restartServer());
+        fx.ui.clearMessages();
+        QTest::mouseClick(f.rbtListaFili, Qt::LeftButton);
+        fx.ui.queueMarkRows(QList<int>{0});
+        click(f, "sbtFilial");
+        QCOMPARE(fx.ui.messageTexts(), QStringList());
+        QVERIFY(f.cdsFilial->Active());
+        QCOMPARE(f.SelecaoFiliais(), QStringLiteral("0001"));
+        QVERIFY(m_calls.contains(QStringLiteral("getFilial()")));
     });
 }
 
