@@ -1,3 +1,4 @@
+#include "shell/appicon.h"
 #include "shell/hostmainwindow.h"
 #include "shell/moduleopener.h"
 #include "shell/sessionconfig.h"
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("gestao"));
     QCoreApplication::setApplicationVersion(QStringLiteral(GESTAO_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Gestão"));
+    QGuiApplication::setWindowIcon(GestaoIcon());
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QTranslator qtTranslation;
     installQtTranslation(qtTranslation);
