@@ -87,6 +87,10 @@ void TfrmLancDesp::FormCreate(QObject *sender)
     m_firstActivationPending = true;
     pgcPadrao->setCurrentWidget(tshFolhaDados);
     lblUltMov->setText(QLocale().toString(DataProc(FiliProc()), QLocale::ShortFormat));
+    // The commands start as the rules give them for a list not loaded yet, so a failed first
+    // load leaves nothing offered that needs the list.
+    Habilita();
+    setPageChecks();
 }
 
 void TfrmLancDesp::FormActivate(QObject *)
@@ -102,6 +106,7 @@ void TfrmLancDesp::FormActivate(QObject *)
     HabilitaPagina(false);
     Habilita();
     HabilitaCampos(false);
+    setPageChecks();
     m_firstActivationPending = false;
 }
 

@@ -1,0 +1,228 @@
+// Deleting, refreshing and cancelling on the expense screen against the real server: the
+// processing-date lock, the accounting period, refusals by the server and a server that is gone.
+#include "expensefixture.h"
+#include "screenprobe.h"
+
+#include "host/net/netconnection.h"
+#include "host/ui/tdbdateeditplus.h"
+#include "host/ui/tdbedit.h"
+#include "host/ui/tdbgrid.h"
+
+#include <QtTest>
+
+class TestLancDespCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(fx.start());
+        Session::instance().branch = QStringLiteral("0001");
+        Session::instance().operatorName = QStringLiteral("teste");
+    }
+    void init()
+    {
+        m_calls.clear();
+        f = fx.openScreen();
+        QVERIFY(f);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 5000);
+        f->netLancDesp->SetCallObserver([this](const QString &method, const QVariantList &args) {
+            m_calls.append({method, args});
+        });
+    }
+    void cleanup()
+    {
+        fx.closeScreen();
+        fx.ui.clearMessages();
+        setProcessingDate(QDate::currentDate().addDays(-3));
+    }
+    void cleanupTestCase() { fx.stop(); }
+
+    void shouldBlockDeletionBeforeTheProcessingDate();
+    void shouldRefuseDeletionOutsideTheAccountingPeriodWithoutSending();
+    void shouldDeleteAPostingFromListAndServer();
+    void shouldPutBackARowWhoseDeletionTheServerRefuses();
+    void shouldShowTheErrorAndKeepFollowingTheListWhenRefreshFails();
+    void shouldReevaluateCommandsWhenTheReloadInsideCancelFails();
+
+private:
+    bool select(qint64 sequence) { return f->cdsLancamentos->Locate(QStringLiteral("NRSEQLANCDESP"), double(sequence)); }
+    qint64 storedCount(qint64 sequence) const
+    {
+        return fx.database()->scalar(QStringLiteral("SELECT COUNT(*) FROM LANCDESP WHERE NRSEQLANCDESP = ?"),
+                                     {sequence}).toLongLong();
+    }
+    QStringList sentMethods() const
+    {
+        QStringList names;
+        for (const auto &call : m_calls)
+            names << call.first;
+        return names;
+    }
+    void setProcessingDate(const QDate &date)
+    {
+        fx.database()->exec(QStringLiteral("UPDATE FILIAL SET DTPROC = ?"), {date.toString(Qt::ISODate)});
+        Session::instance().refreshProcessingDates();
+    }
+    // Demo posting sequence numbers by what they are (see tests/support/README.md).
+    static constexpr qint64 kBeforeProcessingDate = 3; // P - 25
+    static constexpr qint64 kDayBeforeProcessingDate = 36; // P - 1, company 02
+    static constexpr qint64 kOnProcessingDate = 37;    // P, company 01
+    static constexpr qint64 kAfterProcessingDate = 38; // P + 1, company 02
+
+    ExpenseFixture fx;
+    TfrmLancDesp *f = nullptr;
+    QList<std::pair<QString, QVariantList>> m_calls;
+};
+
+void TestLancDespCommands::shouldBlockDeletionBeforeTheProcessingDate()
+{
+    // Given a posting dated before the processing date, current on the list page
+    QVERIFY(select(kBeforeProcessingDate));
+    QVERIFY(f->depDataMov->GetDate() < DataProc(FiliProc()));
+
+    // When it is deleted
+    f->mnuExcluir->trigger();
+
+    // Then the lock refuses it: message, nothing sent, still listed and stored, focus not moved
+    QCOMPARE(errorTexts(fx.ui),
+             QStringList{QStringLiteral("Operação bloqueada! Data deve ser maior ou igual a data de processamento.")});
+    QVERIFY(!sentMethods().contains(QStringLiteral("SetLancDesp")));
+    QVERIFY(select(kBeforeProcessingDate));
+    QCOMPARE(storedCount(kBeforeProcessingDate), 1);
+    QCOMPARE(f->cdsLancamentos->ChangeCount(), 0);
+    QCOMPARE(f->pgcPadrao->currentWidget(), f->tshFolhaDados);
+}
+
+void TestLancDespCommands::shouldRefuseDeletionOutsideTheAccountingPeriodWithoutSending()
+{
+    // Given a posting the lock lets through, in a period closed meanwhile
+    const QDate day = QDate::currentDate().addDays(-3);
+    QVERIFY(fx.database()->exec(
+        QStringLiteral("UPDATE CONTOPECTBL SET IDSITUACAO = 'F' WHERE CDEMPRESA = '01' AND DTINICCTBL <= ? AND DTFINACCTBL >= ?"),
+        {day.toString(Qt::ISODate), day.toString(Qt::ISODate)}));
+    QVERIFY(select(kOnProcessingDate));
+    fx.ui.queueAsk(UiServices::Button::Yes); // the base form may ask before deleting
+    const int rows = f->cdsLancamentos->RecordCount();
+
+    f->sbtExcluir->click();
+
+    QCOMPARE(errorTexts(fx.ui).value(0), QStringLiteral("Data do lançamento fora do período contábil."));
+    QCOMPARE(sentMethods().count(QStringLiteral("GetVdPeriodoContabil")), 1);
+    QVERIFY(!sentMethods().contains(QStringLiteral("SetLancDesp")));
+    QCOMPARE(f->cdsLancamentos->RecordCount(), rows);
+    QVERIFY(select(kOnProcessingDate));
+    QCOMPARE(storedCount(kOnProcessingDate), 1);
+    // The period check asked with the row's company and stored date-time
+    const auto &period = m_calls.at(sentMethods().indexOf(QStringLiteral("GetVdPeriodoContabil")));
+    QCOMPARE(period.second.value(0).toString(), QStringLiteral("01"));
+    QCOMPARE(period.second.value(1).toDateTime().date(), day);
+    QVERIFY(fx.database()->exec(QStringLiteral("UPDATE CONTOPECTBL SET IDSITUACAO = 'A' WHERE DTINICCTBL >= ?"),
+                                {QDate(day.year(), day.month(), 1).addMonths(-2).toString(Qt::ISODate)}));
+}
+
+void TestLancDespCommands::shouldDeleteAPostingFromListAndServer()
+{
+    QVERIFY(select(kAfterProcessingDate));
+    fx.ui.queueAsk(UiServices::Button::Yes);
+    const int rows = f->cdsLancamentos->RecordCount();
+
+    f->sbtExcluir->click();
+
+    QVERIFY2(errorTexts(fx.ui).isEmpty(), qPrintable(errorTexts(fx.ui).join(u'\n')));
+    QCOMPARE(storedCount(kAfterProcessingDate), 0);
+    QCOMPARE(f->cdsLancamentos->RecordCount(), rows - 1);
+    QVERIFY(!select(kAfterProcessingDate));
+    // One deletion sent, then the list reloaded by the refresh
+    QCOMPARE(sentMethods().count(QStringLiteral("SetLancDesp")), 1);
+    const int set = int(sentMethods().indexOf(QStringLiteral("SetLancDesp")));
+    QVERIFY(sentMethods().indexOf(QStringLiteral("GetLancamentos"), set) > set);
+    const core::ChangePacket packet =
+        *core::ChangePacket::fromCbor(m_calls.at(set).second.value(0).value<QCborValue>());
+    QCOMPARE(packet.changes.size(), 1);
+    QCOMPARE(packet.changes.at(0).kind, core::ChangeKind::Delete);
+    QCOMPARE(packet.changes.at(0).values.at(packet.fieldIndex(QStringLiteral("NRSEQLANCDESP"))).toDouble(),
+             double(kAfterProcessingDate));
+    QCOMPARE(Enabling::of(*f), Enabling::browsingList());
+    QVERIFY(!f->UltimoResultado().isUndefined());
+}
+
+void TestLancDespCommands::shouldPutBackARowWhoseDeletionTheServerRefuses()
+{
+    // Given a posting that another workstation deleted after the list was loaded
+    setProcessingDate(QDate::currentDate().addDays(-40));
+    QVERIFY(fx.database()->exec(QStringLiteral("DELETE FROM LANCDESP WHERE NRSEQLANCDESP = ?"), {kOnProcessingDate}));
+    QVERIFY(select(kOnProcessingDate));
+    const int rows = f->cdsLancamentos->RecordCount();
+    fx.ui.queueAsk(UiServices::Button::Yes);
+
+    // When it is deleted here, the server refuses
+    f->sbtExcluir->click();
+    QCOMPARE(errorTexts(fx.ui).size(), 1);
+
+    // Then the row is back in the list and no deletion is pending
+    QCOMPARE(f->cdsLancamentos->RecordCount(), rows);
+    QVERIFY(select(kOnProcessingDate));
+    QCOMPARE(f->cdsLancamentos->ChangeCount(), 0);
+    QCOMPARE(Enabling::of(*f), Enabling::browsingList());
+
+    // And the next deletion sends only itself, which the server accepts
+    fx.ui.clearMessages();
+    m_calls.clear();
+    QVERIFY(select(kDayBeforeProcessingDate));
+    fx.ui.queueAsk(UiServices::Button::Yes);
+    f->sbtExcluir->click();
+    QVERIFY2(errorTexts(fx.ui).isEmpty(), qPrintable(errorTexts(fx.ui).join(u'\n')));
+    const int set = int(sentMethods().indexOf(QStringLiteral("SetLancDesp")));
+    QVERIFY(set >= 0);
+    QCOMPARE(core::ChangePacket::fromCbor(m_calls.at(set).second.value(0).value<QCborValue>())->changes.size(), 1);
+    QCOMPARE(storedCount(kDayBeforeProcessingDate), 0);
+}
+
+void TestLancDespCommands::shouldShowTheErrorAndKeepFollowingTheListWhenRefreshFails()
+{
+    // Given the server gone
+    fx.stopServer();
+
+    // When the list is refreshed
+    f->sbtVerificar->click();
+
+    // Then the error of the call is shown and the controls follow the list again
+    QCOMPARE(errorTexts(fx.ui).size(), 1);
+    QVERIFY(!f->cdsLancamentos->ControlsDisabled());
+    QVERIFY(f->cdsLancamentos->Active());
+    f->cdsLancamentos->First();
+    f->cdsLancamentos->Next();
+    QApplication::processEvents();
+    QCOMPARE(f->dbgPadrao->currentIndex().row(), 1);
+    QCOMPARE(f->dbtNome->text(), f->cdsLancamentosDSLANCDESP->AsString());
+    f->pgcPadrao->setCurrentWidget(f->tshFormulario);
+    QCOMPARE(f->edtDsLancamento->Text(), f->cdsLancamentosDSLANCDESP->AsString());
+    QVERIFY(fx.restartServer());
+}
+
+void TestLancDespCommands::shouldReevaluateCommandsWhenTheReloadInsideCancelFails()
+{
+    // Given a posting open and the server gone
+    f->sbtIncluir->click();
+    fx.stopServer();
+
+    // When it is cancelled
+    fx.ui.queueAsk(UiServices::Button::Yes);
+    f->sbtCancelar->click();
+
+    // Then the reload's error is shown and nothing offers to confirm what is no longer open
+    QCOMPARE(errorTexts(fx.ui).size(), 1);
+    QCOMPARE(f->cdsLancamentos->GetState(), ClientDataSet::State::Browse);
+    QVERIFY(!f->sbtConfirmar->isEnabled());
+    QVERIFY(!f->mnuConfirmar->isEnabled());
+    QVERIFY(!f->sbtCancelar->isEnabled());
+    QVERIFY(f->sbtIncluir->isEnabled());
+    QVERIFY(f->PageEnabled(f->tshFolhaDados));
+    QVERIFY(!f->medFilial->isEnabled());
+    QVERIFY(fx.restartServer());
+}
+
+QTEST_MAIN(TestLancDespCommands)
+#include "tst_lancdesp_commands.moc"
