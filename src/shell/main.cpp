@@ -64,7 +64,6 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Gestao"));
     QCoreApplication::setApplicationName(QStringLiteral("gestao"));
     QCoreApplication::setApplicationVersion(QStringLiteral(GESTAO_VERSION));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Gestão"));
     QGuiApplication::setWindowIcon(GestaoIcon());
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QTranslator qtTranslation;
