@@ -10,6 +10,7 @@
 #include "host/net/netconnection.h"
 #include "host/routines.h"
 #include "host/session.h"
+#include "host/ui/fieldtext.h"
 #include "host/ui/focus.h"
 #include "host/ui/pesquisalista.h"
 #include "host/ui/tbtnpesquisa.h"
@@ -354,13 +355,47 @@ void TfrmFiltroLancDesp::Filtro_Dados(bool save)
     rbtListaTipo->setChecked(Filtro.Tipo.Lista);
     rbtTodosTipo->setChecked(!rbtListaTipo->isChecked());
     stTipo = Filtro.Tipo.Selecao;
+    if (Filtro.Tipo.Lista)
+        restoreMarks(*cdsTipoDesp, *cdsTipoDespIDMARCADO, *cdsTipoDespCDTIPODESP, stTipo);
     // A branch-bound session always queries its own branch (set by the activation).
     if (!ModuFili()) {
         rbtListaFili->setChecked(Filtro.Filial.Lista);
         rbtTodosFili->setChecked(!rbtListaFili->isChecked());
         stFilial = Filtro.Filial.Selecao;
+        if (Filtro.Filial.Lista)
+            restoreMarks(*cdsFilial, *cdsFilialIDMARCADO, *cdsFilialCDFILIAL, stFilial);
     }
     repaint();
+}
+
+// The marks a lookup left after a close without confirming would show a choice that is not the
+// one in force; the list shows the confirmed selection again.
+void TfrmFiltroLancDesp::restoreMarks(ClientDataSet &list, Field &mark, Field &key, const QString &selection)
+{
+    if (!list.Active() || list.IsEmpty())
+        return;
+    const QStringList codes = selection.split(u',', Qt::SkipEmptyParts);
+    const int current = list.RecNo();
+    list.DisableControls();
+    try {
+        for (int row = 0; row < list.RecordCount(); ++row) {
+            const QString wanted = codes.contains(SelectionCode(list.ValueAt(row, key.Index())))
+                                       ? QStringLiteral("S")
+                                       : QString();
+            if (list.ValueAt(row, mark.Index()).toString() == wanted)
+                continue;
+            list.SetRecNo(row);
+            list.Edit();
+            mark.SetAsString(wanted);
+            list.Post();
+        }
+        if (current >= 0)
+            list.SetRecNo(current);
+    } catch (...) {
+        list.EnableControls();
+        throw;
+    }
+    list.EnableControls();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -369,6 +404,8 @@ void TfrmFiltroLancDesp::Filtro_Dados(bool save)
 void TfrmFiltroLancDesp::sbtConfirmaClick(QObject *sender)
 {
     Q_UNUSED(sender);
+    // The date boxes' own check completes a date but refuses nothing; a box holding no usable
+    // date is refused here with the same message as on leaving it.
     Vd_DataDe();
     Vd_DataAte();
     Vd_Data();

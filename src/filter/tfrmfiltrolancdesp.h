@@ -154,6 +154,5 @@ private:
     // The apostrophe message of a date box that holds no usable date.
     void checkDateBox(TDateEditPlus *box);
     void valueKeyPress(TNumberEdit *box, QChar &key);
-    // Checks a radio button from code: its click handler runs only when it was not checked.
-    static void setChecked(QRadioButton *button, bool checked);
+    static void restoreMarks(ClientDataSet &list, Field &mark, Field &key, const QString &selection);
 };

@@ -280,6 +280,7 @@ private slots:
         QCOMPARE(fx.countOf(QStringLiteral("GetLancamentos")), queries + 1);
         QCOMPARE(fx.lastArgs(QStringLiteral("GetLancamentos")), confirmed);
         QVERIFY(frmFiltroLancDesp->rbtListaTipo->isChecked());
+        QCOMPARE(offeredMarks(frmFiltroLancDesp->sbtListTipo), (QList<int>{0, 2}));
     }
 
     // The same for the branch criterion: an unconfirmed branch choice is never applied.
@@ -322,6 +323,7 @@ private slots:
         QCOMPARE(fx.lastArgs(QStringLiteral("GetLancamentos")), confirmed);
         QVERIFY(frmFiltroLancDesp->rbtListaFili->isChecked());
         QVERIFY(frmFiltroLancDesp->sbtFilial->isEnabled());
+        QCOMPARE(offeredMarks(frmFiltroLancDesp->sbtFilial), QList<int>{1});
     }
 
     // The options keep the type selection under "stTipo"; loading sets only the string.
@@ -349,6 +351,22 @@ private slots:
     }
 
 private:
+    // The rows the marked list of a lookup button starts with, the dialog shown again (the
+    // lookup is then cancelled).
+    QList<int> offeredMarks(TBtnPesquisa *lookup)
+    {
+        QList<int> offered;
+        userMode([&](TfrmFiltroLancDesp &dlg) {
+            fx.env.ui.queueMarkRows([&](const QString &, ClientDataSet &, const QList<int> &marked) {
+                offered = marked;
+                return std::optional<QList<int>>();
+            });
+            lookup->click();
+            dlg.close();
+        });
+        return offered;
+    }
+
     // Shows the dialog in user mode and runs the steps while it is up.
     void userMode(const Step &steps)
     {
