@@ -40,12 +40,12 @@ const QString kParamDtFinal = QStringLiteral("P_DTFINAL");
 const QString kAll = QStringLiteral("T");
 
 // The report screen lives on the expense screen's connection; without that screen there is
-// nobody to ask.
-TAppServerProxy expenseServer()
+// nobody to ask. Calls go by method name, as every screen of the module makes them.
+QCborValue callServer(const QString &method, const QVariantList &args = {})
 {
     if (!frmLancDesp || !frmLancDesp->netLancDesp)
         throw std::runtime_error("A tela de Lançamento de Despesas não está aberta.");
-    return frmLancDesp->netLancDesp->AppServer();
+    return CheckResultServ(frmLancDesp->netLancDesp->AppServerCall(method, args), true, 0);
 }
 
 // A whole number of days from a general parameter; a field without a value counts as none.
@@ -251,7 +251,7 @@ void TfrmListFiliais::FormCreate(QObject *sender)
     if (const int own = cbbReportNames->findText(windowTitle()); own >= 0)
         cbbReportNames->setCurrentIndex(own);
 
-    cdsGeral_qvr->SetData(CheckResultServ(expenseServer().call(QStringLiteral("getGeral_qvr")), true, 0));
+    cdsGeral_qvr->SetData(callServer(QStringLiteral("getGeral_qvr")));
 
     const QDate processing = DataProc(FiliProc());
     depDataIni->SetDate(processing.addDays(-wholeDays(cdsGeral_qvrQTDIAANTLANC)));
@@ -281,10 +281,9 @@ void TfrmListFiliais::FormActivate(QObject *sender)
     // A list that could not be loaded is asked for again at the next activation, with the
     // activation's arguments whatever has been selected since.
     if (!cdsFilial->Active())
-        cdsFilial->SetData(CheckResultServ(expenseServer().call(QStringLiteral("getFilial"), branchArgument), true, 0));
+        cdsFilial->SetData(callServer(QStringLiteral("getFilial"), {branchArgument}));
     if (!cdsCentCustFilial->Active())
-        cdsCentCustFilial->SetData(CheckResultServ(
-            expenseServer().call(QStringLiteral("getCentCustFilial"), branchArgument, kAll), true, 0));
+        cdsCentCustFilial->SetData(callServer(QStringLiteral("getCentCustFilial"), {branchArgument, kAll}));
 }
 
 void TfrmListFiliais::FormClose(QObject *sender, CloseAction &action)
@@ -304,7 +303,7 @@ void TfrmListFiliais::rbtTodosFiliClick(QObject *)
 
 void TfrmListFiliais::rbtListaFiliClick(QObject *)
 {
-    stFilial.clear();
+    stFilial = QString();
     sbtFilial->setEnabled(rbtListaFili->isChecked());
 }
 
@@ -316,14 +315,14 @@ void TfrmListFiliais::rbtTodosCentCustClick(QObject *)
 
 void TfrmListFiliais::rbtListaCentCustClick(QObject *)
 {
-    stCentCust.clear();
+    stCentCust = QString();
     sbtCentCust->setEnabled(rbtListaCentCust->isChecked());
 }
 
 void TfrmListFiliais::sbtFilialClick(QObject *)
 {
     if (!cdsFilial->Active() || cdsFilial->IsEmpty())
-        cdsFilial->SetData(CheckResultServ(expenseServer().call(QStringLiteral("getFilial"), QString()), true, 0));
+        cdsFilial->SetData(callServer(QStringLiteral("getFilial"), {QString()}));
     const QString title = msgPadrao->Msg(QStringLiteral("FILIAL")) + QLatin1Char('|') +
                           msgPadrao->Msg(QStringLiteral("FIL_N_CAD"));
     PesquisaLista(dtsFilial__, QStringLiteral("CDFILIAL"), title, false, stFilial);
@@ -332,8 +331,7 @@ void TfrmListFiliais::sbtFilialClick(QObject *)
 void TfrmListFiliais::sbtCentCustClick(QObject *)
 {
     if (!cdsCentCustFilial->Active())
-        cdsCentCustFilial->SetData(CheckResultServ(
-            expenseServer().call(QStringLiteral("getCentCustFilial"), stFilial, kAll), true, 0));
+        cdsCentCustFilial->SetData(callServer(QStringLiteral("getCentCustFilial"), {stFilial, kAll}));
     const QString title = msgPadrao->Msg(QStringLiteral("centCust")) + QLatin1Char('|') +
                           msgPadrao->Msg(QStringLiteral("CentCusto_n_cad"));
     PesquisaLista(dtsCentCustFil, QStringLiteral("CDCENTCUST"), title, false, stCentCust);
