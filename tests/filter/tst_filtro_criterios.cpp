@@ -2,12 +2,14 @@
 // query, the modes of its entry and the value boxes' key rule.
 #include "filterfixture.h"
 
+#include "host/messages.h"
 #include "host/ui/tdateeditplus.h"
 #include "host/ui/tflatbutton.h"
 #include "host/ui/tnumberedit.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 
@@ -385,6 +387,20 @@ private slots:
         QCOMPARE(frmFiltroLancDesp->Filtro.VrIni, 1.0);
         QCOMPARE(frmFiltroLancDesp->Filtro.VrFin, 2.0);
         QCOMPARE(frmLancDesp->cdsLancamentos->RecordCount(), rows);
+    }
+
+    // The message list keeps all of its entries, those no check shows included.
+    void messageListKeepsItsTwentyEntries()
+    {
+        QVERIFY(fx.silentRun());
+        const TMessages &messages = *frmFiltroLancDesp->msgPadrao;
+        QCOMPARE(messages.Count(), 20);
+        QCOMPARE(messages.Msg(QStringLiteral("TIPOCRED_N_CAD")), QStringLiteral("Não há tipo de crédito cadastrado."));
+        QCOMPARE(messages.Msg(QStringLiteral("DATA_INV")), QStringLiteral("não é uma data válida."));
+        QCOMPARE(messages.Msg(QStringLiteral("TpDesp")), QStringLiteral("Tipo de Despesa"));
+        QCOMPARE(messages.Msg(QStringLiteral("TpDesp_N_CAD")), QString());
+        QCOMPARE(frmFiltroLancDesp->windowTitle(), QStringLiteral("Filtro de Lançamento de Despesas"));
+        QCOMPARE(frmFiltroLancDesp->lblCodTela->text(), QStringLiteral("QVR56202"));
     }
 
     // Without the general parameters there are no defaults: the error is shown, no dialog is
