@@ -44,10 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!core::decodeSingleItem(bytes, &item, &error))
         return 0;
     server::Dispatcher dispatcher(*g_connection, g_session);
-    const core::RpcResponse response = dispatcher.handleItem(item);
-    // The answer must itself be a valid frame.
+    const server::Reply reply = dispatcher.handleItem(item);
+    // The answer must itself be one valid frame holding a response.
+    core::FrameReader reader;
+    reader.append(reply.frame());
     QCborValue back;
-    if (!core::decodeSingleItem(response.toCbor().toCbor(), &back, &error))
+    if (reader.next(&back) != core::FrameReader::Status::Item || !core::RpcResponse::fromCbor(back).ok())
         std::abort();
     return 0;
 }

@@ -9,6 +9,9 @@ source_dir=$(cd "$here/.." && pwd)
 seconds=${1:-600}
 build=${2:-$source_dir/build-fuzz}
 jobs=${FUZZ_JOBS:-1}
+parallel=()
+# With -jobs libFuzzer writes each job's output to fuzz-N.log in the current folder.
+[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DGESTAO_BUILD_FUZZ=ON -DBUILD_TESTING=OFF \
@@ -26,7 +29,7 @@ for target in wire dispatch; do
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
   "$bin/fuzz_$target" "$build/corpus/$target" "$build/seeds/$target" \
     -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 -timeout=20 \
-    -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
+    "${parallel[@]}" -print_final_stats=1 \
     -artifact_prefix="$build/findings/$target/" >"$log" 2>&1 || status=1
   grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" "$log" || true
   findings=$(ls "$build/findings/$target" | wc -l)

@@ -50,43 +50,42 @@ QStringList Dispatcher::methodNames()
     return kMethods;
 }
 
-core::RpcResponse Dispatcher::handleItem(const QCborValue &item)
+Reply Dispatcher::handleItem(const QCborValue &item)
 {
     const auto request = core::RpcRequest::fromCbor(item);
     if (!request.ok()) {
         const QCborValue id = item.toMap().value(QStringLiteral("id"));
-        return core::RpcResponse::failure(id.isInteger() && id.toInteger() >= 0 ? quint64(id.toInteger()) : 0,
-                                          QStringLiteral("Requisição inválida: %1").arg(request.error()));
+        return Reply::of(core::RpcResponse::failure(id.isInteger() && id.toInteger() >= 0 ? quint64(id.toInteger()) : 0,
+                                                    QStringLiteral("Requisição inválida: %1").arg(request.error())));
     }
     return handle(*request);
 }
 
-core::RpcResponse Dispatcher::handle(const core::RpcRequest &request)
+Reply Dispatcher::handle(const core::RpcRequest &request)
 {
+    const auto fault = [&](const QString &text) { return Reply::of(core::RpcResponse::failure(request.id, text)); };
     try {
         if (request.object == QLatin1String(core::kExpenseObject))
-            return core::RpcResponse::success(request.id, callExpenseMethod(request.method, request.args));
+            return callExpenseMethod(request.id, request.method, request.args);
         if (request.object == QLatin1String(core::kSessionObject))
-            return core::RpcResponse::success(request.id, callSessionMethod(request.method, request.args));
-        return core::RpcResponse::failure(request.id, QStringLiteral("Objeto desconhecido: %1").arg(request.object));
+            return Reply::of(core::RpcResponse::success(request.id, callSessionMethod(request.method, request.args)));
+        return fault(QStringLiteral("Objeto desconhecido: %1").arg(request.object));
     } catch (const UnknownName &e) {
-        return core::RpcResponse::failure(request.id, e.m_text);
+        return fault(e.m_text);
     } catch (const ArgumentError &e) {
-        return core::RpcResponse::failure(request.id, QStringLiteral("Argumentos inválidos: %1").arg(e.text()));
+        return fault(QStringLiteral("Argumentos inválidos: %1").arg(e.text()));
     } catch (const StorageError &e) {
         logLine(QStringLiteral("falha no banco de dados (%1, %2): %3")
                     .arg(m_session.describe(), request.method, e.text()));
-        return core::RpcResponse::failure(request.id,
-                                          QStringLiteral("Falha no banco de dados do servidor de aplicação: %1")
-                                              .arg(e.text()));
+        return fault(QStringLiteral("Falha no banco de dados do servidor de aplicação: %1").arg(e.text()));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("falha interna (%1, %2): %3")
                     .arg(m_session.describe(), request.method, QString::fromUtf8(e.what())));
-        return core::RpcResponse::failure(request.id, QStringLiteral("Falha interna do servidor de aplicação."));
+        return fault(QStringLiteral("Falha interna do servidor de aplicação."));
     }
 }
 
-QCborValue Dispatcher::callExpenseMethod(const QString &name, const QCborArray &args)
+Reply Dispatcher::callExpenseMethod(quint64 id, const QString &name, const QCborArray &args)
 {
     const QString method = canonicalMethod(name);
     if (method.isEmpty())
@@ -95,13 +94,18 @@ QCborValue Dispatcher::callExpenseMethod(const QString &name, const QCborArray &
     // Arguments are checked before the database is needed, so a bad call never waits on it.
     if (method == u"getPrxSeqLancDesp") {
         a.expectCount(0);
-        return QCborValue(Numbering(m_connection.get()).next(Numbering::Counter::Posting));
+        return Reply::of(core::RpcResponse::success(
+            id, QCborValue(Numbering(m_connection.get()).next(Numbering::Counter::Posting))));
     }
     Database &db = m_connection.get();
+    if (method == u"GetLancamentos") {
+        Reply reply;
+        reply.response.id = id;
+        reply.encodedResult = ListingRules(db).getLancamentos(a);
+        return reply;
+    }
     core::ServerResult result;
-    if (method == u"GetLancamentos")
-        result = ListingRules(db).getLancamentos(a);
-    else if (method == u"getGeral_qvr")
+    if (method == u"getGeral_qvr")
         result = LookupRules(db).getGeral(a);
     else if (method == u"GetTpDesp")
         result = LookupRules(db).getTpDesp(a);
@@ -115,7 +119,7 @@ QCborValue Dispatcher::callExpenseMethod(const QString &name, const QCborArray &
         result = CheckRules(db).getSaldoDisp(a);
     else if (method == u"SetLancDesp")
         result = PostingRules(db, m_session).setLancDesp(a);
-    return result.toCbor();
+    return Reply::of(core::RpcResponse::success(id, result.toCbor()));
 }
 
 QCborValue Dispatcher::callSessionMethod(const QString &method, const QCborArray &args)

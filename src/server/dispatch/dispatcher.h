@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rpcmessage.h"
+#include "server/dispatch/reply.h"
 #include "server/dispatch/sessioninfo.h"
 
 namespace server {
@@ -18,14 +19,14 @@ public:
     {
     }
 
-    core::RpcResponse handle(const core::RpcRequest &request);
+    Reply handle(const core::RpcRequest &request);
     // A decoded frame that may not even be a request.
-    core::RpcResponse handleItem(const QCborValue &item);
+    Reply handleItem(const QCborValue &item);
 
     static QStringList methodNames();
 
 private:
-    QCborValue callExpenseMethod(const QString &method, const QCborArray &args);
+    Reply callExpenseMethod(quint64 id, const QString &method, const QCborArray &args);
     QCborValue callSessionMethod(const QString &method, const QCborArray &args);
 
     ConnectionProvider &m_connection;

@@ -60,8 +60,7 @@ void ConnectionThread::run()
         QCborValue item;
         const auto status = reader.next(&item);
         if (status == core::FrameReader::Status::Item) {
-            const core::RpcResponse response = dispatcher.handleItem(item);
-            if (!writeAll(socket, core::encodeFrame(response.toCbor())))
+            if (!writeAll(socket, dispatcher.handleItem(item).frame()))
                 break;
             continue;
         }

@@ -1,19 +1,18 @@
 #include "server/rules/listingrules.h"
 
 #include "core/money.h"
-#include "core/wirevalue.h"
 #include "server/dispatch/arguments.h"
 #include "server/rules/codefilter.h"
+#include "server/rules/packetencoder.h"
 #include "server/rules/packetfields.h"
 #include "server/storage/database.h"
 
-#include <QCborArray>
 
 #include <cmath>
 
 namespace server {
 
-core::ServerResult ListingRules::getLancamentos(const Arguments &args)
+QByteArray ListingRules::getLancamentos(const Arguments &args)
 {
     args.expectCount(7);
     Criteria c;
@@ -27,17 +26,18 @@ core::ServerResult ListingRules::getLancamentos(const Arguments &args)
     return list(c);
 }
 
-core::ServerResult ListingRules::list(const Criteria &c)
+QByteArray ListingRules::list(const Criteria &c)
 {
+    const auto fail = [](const QString &text) { return core::ServerResult::fail(text).toCbor().toCbor(); };
     const auto branches = readCodeFilter(c.branches, CodeFilter::Mode::All, QStringLiteral("filiais"));
     if (!branches.ok())
-        return core::ServerResult::fail(branches.error());
+        return fail(branches.error());
     const auto typeFilter = readCodeFilter(c.types, CodeFilter::Mode::All, QStringLiteral("tipos de despesa"));
     if (!typeFilter.ok())
-        return core::ServerResult::fail(typeFilter.error());
+        return fail(typeFilter.error());
     const auto types = readTypeCodes(*typeFilter, QStringLiteral("tipos de despesa"));
     if (!types.ok())
-        return core::ServerResult::fail(types.error());
+        return fail(types.error());
 
     QString sql = QStringLiteral(
         "SELECT L.CDTIPODESP, L.DSLANCDESP, L.CDEMPRESA, E.NMEMPRESA, L.DTLANCDESP,"
@@ -60,7 +60,7 @@ core::ServerResult ListingRules::list(const Criteria &c)
         values << qint64(std::clamp(lo, -limit, limit)) << qint64(std::clamp(hi, -limit, limit));
     }
     if (branches->none() || (typeFilter->mode == CodeFilter::Mode::Codes && types->isEmpty()))
-        return core::ServerResult::ok(makePacket(packetfields::lancamentos(), {}));
+        return PacketEncoder(packetfields::lancamentos()).finish();
     if (!branches->all()) {
         sql += QStringLiteral(" AND L.CDFILIAL IN ") + placeholders(branches->codes.size());
         for (const QString &code : branches->codes)
@@ -74,27 +74,26 @@ core::ServerResult ListingRules::list(const Criteria &c)
     sql += QStringLiteral(" ORDER BY L.DTLANCDESP, L.NRSEQLANCDESP");
 
     QSqlQuery &q = m_db.run(sql, values);
-    QCborArray rows;
-    const QTime midnight(0, 0);
+    PacketEncoder out(packetfields::lancamentos());
     while (q.next()) {
-        QCborArray row;
-        row.append(double(q.value(0).toLongLong()));
-        row.append(q.value(1).toString());
-        row.append(q.value(2).toString());
-        row.append(q.value(3).toString());
-        row.append(core::dateTimeToWire(QDateTime(Dialect::dateFrom(q.value(4)), midnight, Qt::LocalTime)));
-        row.append(q.value(5).toString());
-        row.append(q.value(6).toString());
-        row.append(q.value(7).toString());
-        row.append(q.value(8).toString());
-        row.append(q.value(9).toString());
-        row.append(core::fromCents(q.value(10).toLongLong()));
-        row.append(q.value(11).toString());
-        row.append(double(q.value(12).toLongLong()));
-        rows.append(std::move(row));
+        out.beginRow(13);
+        out.number(double(q.value(0).toLongLong()));
+        out.text(q.value(1).toString());
+        out.text(q.value(2).toString());
+        out.text(q.value(3).toString());
+        out.day(Dialect::dateFrom(q.value(4)));
+        out.text(q.value(5).toString());
+        out.text(q.value(6).toString());
+        out.text(q.value(7).toString());
+        out.text(q.value(8).toString());
+        out.text(q.value(9).toString());
+        out.number(core::fromCents(q.value(10).toLongLong()));
+        out.text(q.value(11).toString());
+        out.number(double(q.value(12).toLongLong()));
+        out.endRow();
     }
     q.finish();
-    return core::ServerResult::ok(makePacket(packetfields::lancamentos(), std::move(rows)));
+    return out.finish();
 }
 
 } // namespace server

@@ -25,9 +25,10 @@ public:
         QString types;           // "" or "T" for all, or a selection
     };
 
-    // dtIni, dtFin, vrIni, vrFin, stValor, stFilial, stTipo
-    core::ServerResult getLancamentos(const Arguments &args);
-    core::ServerResult list(const Criteria &criteria);
+    // dtIni, dtFin, vrIni, vrFin, stValor, stFilial, stTipo. The answer is the encoded
+    // server result: the list can hold a hundred thousand rows.
+    QByteArray getLancamentos(const Arguments &args);
+    QByteArray list(const Criteria &criteria);
 
 private:
     Database &m_db;

@@ -2,6 +2,7 @@
 
 #include "server/storage/databaseaddress.h"
 #include "server/storage/dialect.h"
+#include "server/storage/writerqueue.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -10,7 +11,6 @@
 
 #include <memory>
 
-class QMutex;
 
 namespace server {
 
@@ -45,9 +45,8 @@ public:
     // A statement run once (DDL): not cached.
     void execOnce(const QString &sqlTemplate);
 
-    // Serialises the writers of one SQLite file inside this process, so they queue on a mutex
-    // instead of sleeping in SQLite's busy handler. Null for PostgreSQL.
-    QMutex *writerMutex() const { return m_writerMutex; }
+    // The queue of the writers of this SQLite file in this process; null for PostgreSQL.
+    WriterQueue *writerQueue() const { return m_writerQueue; }
 
     // After a failure the connection may be broken; the owner reopens it.
     bool broken() const { return m_broken; }
@@ -63,7 +62,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     QHash<QString, QSqlQuery> m_cache;
-    QMutex *m_writerMutex = nullptr;
+    WriterQueue *m_writerQueue = nullptr;
     bool m_broken = false;
     bool m_inTransaction = false;
 };

@@ -41,7 +41,26 @@ QDate Dialect::dateFrom(const QVariant &value)
         return value.toDate();
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().date();
-    return QDate::fromString(value.toString().left(10), u"yyyy-MM-dd");
+    return parseDay(value.toString());
+}
+
+QDate Dialect::parseDay(QStringView text)
+{
+    // Read by hand: this runs once per row of a list, and the format is always ours.
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < lengths[p]; ++i) {
+            const QChar c = text[starts[p] + i];
+            if (c < u'0' || c > u'9')
+                return {};
+            parts[p] = parts[p] * 10 + (c.unicode() - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 QDateTime Dialect::timestampFrom(const QVariant &value)

@@ -25,6 +25,7 @@ public:
     static QString dateText(const QDate &date);
     static QString timestampText(const QDateTime &wallClock);
     static QDate dateFrom(const QVariant &value);
+    static QDate parseDay(QStringView text); // 'YYYY-MM-DD', invalid QDate otherwise
     static QDateTime timestampFrom(const QVariant &value);
 
 private:

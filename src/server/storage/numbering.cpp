@@ -4,6 +4,10 @@
 #include "server/storage/storageerror.h"
 #include "server/storage/transaction.h"
 
+#include <QFileInfo>
+#include <QMutex>
+
+#include <map>
 #include <optional>
 
 namespace server {
@@ -16,10 +20,49 @@ QString counterName(Numbering::Counter counter)
                                                   : QStringLiteral("SEQ_LANCCONT");
 }
 
+// Posting numbers on SQLite are reserved in small blocks, so a save does not need a write
+// transaction of its own just for its number. A block is committed before any of its numbers
+// is handed out; the numbers of a block that a stopped server did not hand out are skipped.
+constexpr qint64 kBlock = 16;
+
+struct Block
+{
+    QMutex mutex;
+    qint64 next = 0;
+    qint64 end = 0; // exclusive
+};
+
+Block &blockFor(const QString &path, Numbering::Counter counter)
+{
+    static QMutex guard;
+    static std::map<QString, std::unique_ptr<Block>> blocks;
+    const QString key = QFileInfo(path).absoluteFilePath() + u'|' + counterName(counter);
+    QMutexLocker locker(&guard);
+    auto &slot = blocks[key];
+    if (!slot)
+        slot = std::make_unique<Block>();
+    return *slot;
+}
+
 } // namespace
 
 qint64 Numbering::next(Counter counter)
 {
+    if (!m_db.isPostgres() && !m_db.inTransaction() && counter == Counter::Posting) {
+        Block &block = blockFor(m_db.address().sqlitePath, counter);
+        QMutexLocker locker(&block.mutex);
+        if (block.next >= block.end) {
+            WriteTransaction tx(m_db);
+            m_db.exec(QStringLiteral("UPDATE CONTADOR SET NRULTIMO = NRULTIMO + ? WHERE NMCONTADOR = ?"),
+                      {kBlock, counterName(counter)});
+            const qint64 last = m_db.scalar(QStringLiteral("SELECT NRULTIMO FROM CONTADOR WHERE NMCONTADOR = ?"),
+                                            {counterName(counter)}).toLongLong();
+            tx.commit();
+            block.next = last - kBlock + 1;
+            block.end = last + 1;
+        }
+        return block.next++;
+    }
     if (m_db.isPostgres()) {
         // Sequence names are ours, never outside input.
         return m_db.scalar(counter == Counter::Posting ? QStringLiteral("SELECT nextval('SEQ_LANCDESP')")

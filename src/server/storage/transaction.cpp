@@ -7,23 +7,32 @@ namespace server {
 
 WriteTransaction::WriteTransaction(Database &db) : m_db(db)
 {
-    if (QMutex *mutex = db.writerMutex())
-        m_writer.emplace(mutex);
-    db.control(db.isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    m_queue = db.writerQueue();
+    if (m_queue)
+        m_queue->lock();
+    try {
+        db.control(db.isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        if (m_queue)
+            m_queue->unlock();
+        throw;
+    }
     db.setInTransaction(true);
     m_open = true;
 }
 
 WriteTransaction::~WriteTransaction()
 {
-    if (!m_open)
-        return;
-    try {
-        m_db.control(QStringLiteral("ROLLBACK"));
-    } catch (const StorageError &) {
-        m_db.markBroken();
+    if (m_open) {
+        try {
+            m_db.control(QStringLiteral("ROLLBACK"));
+        } catch (const StorageError &) {
+            m_db.markBroken();
+        }
+        m_db.setInTransaction(false);
     }
-    m_db.setInTransaction(false);
+    if (m_queue)
+        m_queue->unlock();
 }
 
 void WriteTransaction::commit()

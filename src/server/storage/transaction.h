@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QMutexLocker>
-
-#include <optional>
 
 namespace server {
 
 class Database;
+class WriterQueue;
 
 // One unit of work for a change: begun on construction, committed by commit(), rolled back
 // by the destructor otherwise (a refusal or an exception leaves nothing behind).
-// SQLite: BEGIN IMMEDIATE, after taking the process's writer mutex for that file.
+// SQLite: BEGIN IMMEDIATE, after this process's earlier writers of that file are done.
 // PostgreSQL: READ COMMITTED; the rules take row locks where concurrent writers meet.
 class WriteTransaction
 {
@@ -24,7 +22,7 @@ public:
 
 private:
     Database &m_db;
-    std::optional<QMutexLocker<QMutex>> m_writer;
+    WriterQueue *m_queue = nullptr;
     bool m_open = false;
 };
 

@@ -1,0 +1,462 @@
+// Server benchmarks. Each prints its ratio against a baseline measured in the same run.
+//  - List load: GetLancamentos over 100,000 postings, end to end into a ClientDataSet, against
+//    the same SELECT run by the sqlite3 command-line tool into /dev/null (goal: at most 1.5x),
+//    and the client memory of the loaded list against the size of its data packet (goal: 3x).
+//  - Saving: 16 connections each doing getPrxSeqLancDesp + SetLancDesp, postings per second,
+//    against the same transaction run in-process by 16 threads (goal: at least 70%), and the
+//    p99 latency of a save (goal: at most 20 ms). SQLite always, PostgreSQL with
+//    GESTAO_TEST_PG_URL.
+#include "core/changepacket.h"
+#include "core/framing.h"
+#include "core/rpcmessage.h"
+#include "core/serverresult.h"
+#include "core/wirevalue.h"
+#include "host/data/clientdataset.h"
+#include "host/net/netconnection.h"
+#include "server/app/log.h"
+#include "server/dispatch/sessioninfo.h"
+#include "server/rules/listingrules.h"
+#include "server/rules/postingrules.h"
+#include "server/storage/connectionprovider.h"
+#include "server/storage/database.h"
+#include "server/storage/numbering.h"
+#include "support/serverprocess.h"
+#include "support/testdatabase.h"
+#include "support/wireclient.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCborMap>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtEndian>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace {
+
+constexpr int kListRows = 100000;
+constexpr int kSaveConnections = 16;
+constexpr int kSavesEach = 150;
+
+std::map<std::string, double> g_results;
+
+QDate day0() { return QDate::currentDate().addDays(-3); }
+
+QString listSql(const QDate &from, const QDate &to)
+{
+    return QStringLiteral(
+               "SELECT L.CDTIPODESP, L.DSLANCDESP, L.CDEMPRESA, E.NMEMPRESA, L.DTLANCDESP,"
+               " COALESCE(L.NRLANCCONT, ''), L.CDFILIAL, F.NMFILIAL, L.CDCENTCUST, C.NMCENTCUST,"
+               " L.VRLANCDESP, T.NMDESPESA, L.NRSEQLANCDESP"
+               " FROM LANCDESP L"
+               " LEFT JOIN EMPRESA E ON E.CDEMPRESA = L.CDEMPRESA"
+               " LEFT JOIN FILIAL F ON F.CDFILIAL = L.CDFILIAL"
+               " LEFT JOIN CENTCUST C ON C.CDCENTCUST = L.CDCENTCUST"
+               " LEFT JOIN TIPODESP T ON T.CDTIPODESP = L.CDTIPODESP"
+               " WHERE L.DTLANCDESP >= '%1' AND L.DTLANCDESP <= '%2'"
+               " ORDER BY L.DTLANCDESP, L.NRSEQLANCDESP;")
+        .arg(from.toString(u"yyyy-MM-dd"), to.toString(u"yyyy-MM-dd"));
+}
+
+// A demo database grown to 100,000 postings (plain rows: the list does not read accounting).
+struct ListFixture
+{
+    TestDatabase db = TestDatabase::sqlite();
+    std::unique_ptr<ServerProcess> server;
+    QDate from = day0().addDays(-400);
+    QDate to = day0().addDays(30);
+
+    ListFixture()
+    {
+        server = std::make_unique<ServerProcess>(db.address(), true);
+        if (!server->start())
+            qFatal("server: %s", qPrintable(server->error()));
+        QSqlDatabase sql = db.open();
+        QSqlQuery q(sql);
+        sql.transaction();
+        q.prepare(QStringLiteral("INSERT INTO LANCDESP (NRSEQLANCDESP, CDTIPODESP, DSLANCDESP, CDEMPRESA, CDFILIAL,"
+                                 " CDCENTCUST, DTLANCDESP, VRLANCDESP, NRLANCCONT, DTINCLUSAO, CDOPERADOR)"
+                                 " VALUES (?, ?, ?, '01', '0001', '0001', ?, ?, ?, '2026-01-01 09:00:00', 'BENCH')"));
+        const int existing = 38;
+        for (int i = 1; i <= kListRows - existing; ++i) {
+            q.addBindValue(1000 + i);
+            q.addBindValue(1 + i % 8);
+            q.addBindValue(QStringLiteral("Despesa de teste número %1 com descrição de tamanho médio").arg(i));
+            q.addBindValue(from.addDays(i % 400).toString(u"yyyy-MM-dd"));
+            q.addBindValue(100 + (i * 37) % 100000);
+            q.addBindValue(QString::number(5000 + i).rightJustified(12, u'0'));
+            if (!q.exec())
+                qFatal("insert failed");
+        }
+        sql.commit();
+        db.closeConnections();
+    }
+};
+
+ListFixture &listFixture()
+{
+    static ListFixture f;
+    return f;
+}
+
+void addListFields(ClientDataSet &cds)
+{
+    using core::FieldType;
+    cds.AddField("CDTIPODESP", FieldType::Float);
+    cds.AddField("DSLANCDESP", FieldType::String, 200);
+    cds.AddField("CDEMPRESA", FieldType::String, 2);
+    cds.AddField("NMEMPRESA", FieldType::String, 40);
+    cds.AddField("DTLANCDESP", FieldType::DateTime);
+    cds.AddField("NRLANCCONT", FieldType::String, 12);
+    cds.AddField("CDFILIAL", FieldType::String, 4);
+    cds.AddField("NMFILIAL", FieldType::String, 30);
+    cds.AddField("CDCENTCUST", FieldType::String, 4);
+    cds.AddField("NMCENTCUST", FieldType::String, 40);
+    cds.AddField("VRLANCDESP", FieldType::Float);
+    cds.AddField("NMDESPESA", FieldType::String, 4000);
+    cds.AddField("NRSEQLANCDESP", FieldType::Float);
+}
+
+void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
+{
+    ListFixture &f = listFixture();
+    TNetConnection net;
+    net.ServerName = QStringLiteral("QVR56200.rdmLancDesp");
+    net.SetHost(f.server->host());
+    net.SetPort(f.server->port());
+    net.SetConnected(true);
+    const QVariantList args{QDateTime(f.from, QTime(0, 0)), QDateTime(f.to, QTime(0, 0)), -0.001, 0.001,
+                            QStringLiteral("T"), QStringLiteral("T"), QString()};
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        ClientDataSet cds;
+        addListFields(cds);
+        const QCborValue answer = net.AppServerCall(QStringLiteral("GetLancamentos"), args);
+        cds.SetData(core::ServerResult::fromCbor(answer)->data);
+        if (cds.RecordCount() != kListRows)
+            state.SkipWithError("wrong row count");
+        total += t.nsecsElapsed() / 1e6;
+        ++n;
+    }
+    g_results["list_server_ms"] = total / n;
+    {
+        // Where the time goes, once.
+        QElapsedTimer t;
+        t.start();
+        const QCborValue answer = net.AppServerCall(QStringLiteral("GetLancamentos"), args);
+        const double callMs = t.nsecsElapsed() / 1e6;
+        t.restart();
+        const QCborValue packet = core::ServerResult::fromCbor(answer)->data;
+        const double unwrapMs = t.nsecsElapsed() / 1e6;
+        t.restart();
+        ClientDataSet cds;
+        addListFields(cds);
+        cds.SetData(packet);
+        const double setDataMs = t.nsecsElapsed() / 1e6;
+        g_results["list_call_ms"] = callMs;
+        // the call without the client's decoding: bytes received, then decoded
+        WireClient raw;
+        raw.connectTo(f.server->host(), f.server->port());
+        QCborArray wireArgs;
+        for (const QVariant &v : args)
+            wireArgs.append(core::variantToWire(v));
+        const QByteArray frame = core::encodeFrame(
+            core::RpcRequest{1, QStringLiteral("QVR56200.rdmLancDesp"), QStringLiteral("GetLancamentos"), wireArgs}.toCbor());
+        t.restart();
+        raw.sendRaw(frame);
+        QByteArray received;
+        while (received.size() < 4 || received.size() < 4 + qFromBigEndian<quint32>(received.constData())) {
+            raw.socket().waitForReadyRead(10000);
+            received += raw.socket().readAll();
+        }
+        g_results["list_receive_ms"] = t.nsecsElapsed() / 1e6;
+        t.restart();
+        QCborValue decoded;
+        QString error;
+        core::decodeSingleItem(received.mid(4), &decoded, &error);
+        g_results["list_decode_ms"] = t.nsecsElapsed() / 1e6;
+        g_results["list_setdata_ms"] = setDataMs + unwrapMs;
+    }
+
+    // Memory of the loaded list against the size of its packet.
+    ClientDataSet kept;
+    addListFields(kept);
+    qint64 packetBytes = 0;
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    {
+        const QCborValue answer = net.AppServerCall(QStringLiteral("GetLancamentos"), args);
+        const QCborValue packet = core::ServerResult::fromCbor(answer)->data;
+        packetBytes = packet.toCbor().size();
+        kept.SetData(packet);
+    }
+    // The answer and its decoded tree are gone; what is left is the dataset.
+    malloc_trim(0);
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    g_results["list_packet_mb"] = packetBytes / 1048576.0;
+    g_results["list_dataset_mb"] = double(after - before) / 1048576.0;
+    state.counters["packet_MiB"] = packetBytes / 1048576.0;
+    state.counters["dataset_MiB"] = double(after - before) / 1048576.0;
+}
+
+// The server's part alone, in-process: the query and the encoding of the answer.
+void BM_ListLoad_InProcessQueryAndEncode(benchmark::State &state)
+{
+    ListFixture &f = listFixture();
+    server::ConnectionProvider provider(*server::DatabaseAddress::parse(f.db.address()), QStringLiteral("bench-list"));
+    server::ListingRules::Criteria c;
+    c.from = f.from;
+    c.to = f.to;
+    c.branches = QStringLiteral("T");
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray encoded = server::ListingRules(provider.get()).list(c);
+        bytes = encoded.size();
+        benchmark::DoNotOptimize(encoded.constData());
+    }
+    state.counters["MiB"] = bytes / 1048576.0;
+}
+
+void BM_ListLoad_Sqlite3Tool(benchmark::State &state)
+{
+    ListFixture &f = listFixture();
+    const QString sql = listSql(f.from, f.to);
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("sqlite3"), {f.db.address(), sql});
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            state.SkipWithError("sqlite3 failed");
+        total += t.nsecsElapsed() / 1e6;
+        ++n;
+    }
+    g_results["list_sqlite3_ms"] = total / n;
+}
+
+// ---- saving ----
+
+// The demo data's branch and cost-centre links: the sixteen connections are sixteen
+// workstations spread over the branches.
+struct Link
+{
+    const char *company;
+    const char *branch;
+    const char *centre;
+};
+const Link kLinks[] = {{"01", "0001", "0001"}, {"01", "0001", "0002"}, {"01", "0001", "0003"}, {"01", "0002", "0001"},
+                       {"01", "0002", "0002"}, {"01", "0002", "0004"}, {"02", "0003", "0001"}, {"02", "0003", "0005"},
+                       {"02", "0003", "0006"}, {"02", "0004", "0002"}, {"02", "0004", "0003"}, {"02", "0004", "0005"}};
+
+struct SaveFixture
+{
+    TestDatabase db;
+    std::unique_ptr<ServerProcess> server;
+
+    explicit SaveFixture(TestDatabase database) : db(std::move(database))
+    {
+        server = std::make_unique<ServerProcess>(db.address(), true);
+        if (!server->start())
+            qFatal("server: %s", qPrintable(server->error()));
+        // Money enough for every save of the run, on every link of branch and cost centre.
+        int n = 0;
+        for (const Link &l : kLinks)
+            db.exec(QStringLiteral("INSERT INTO SUPRCAIXA (NRSEQSUPR, CDFILIAL, CDCENTCUST, DTSUPR, DSSUPR, VRSUPR)"
+                                   " VALUES (?, ?, ?, ?, 'Bench', 100000000000)"),
+                    {QVariant(qint64(900000 + ++n)), QString::fromLatin1(l.branch), QString::fromLatin1(l.centre),
+                     db.isPostgres() ? QVariant(day0().addDays(-60)) : QVariant(day0().addDays(-60).toString(u"yyyy-MM-dd"))});
+        db.closeConnections();
+    }
+};
+
+core::ChangePacket postingPacket(double sequence, int thread, int i)
+{
+    core::ChangePacket p;
+    using core::FieldType;
+    p.fields = {{"CDTIPODESP", FieldType::Float},     {"DSLANCDESP", FieldType::String, 200},
+                {"CDEMPRESA", FieldType::String, 2},  {"NMEMPRESA", FieldType::String, 40},
+                {"DTLANCDESP", FieldType::DateTime},  {"NRLANCCONT", FieldType::String, 12},
+                {"CDFILIAL", FieldType::String, 4},   {"NMFILIAL", FieldType::String, 30},
+                {"CDCENTCUST", FieldType::String, 4}, {"NMCENTCUST", FieldType::String, 40},
+                {"VRLANCDESP", FieldType::Float},     {"NMDESPESA", FieldType::String, 4000},
+                {"NRSEQLANCDESP", FieldType::Float}};
+    const Link &l = kLinks[size_t(thread) % std::size(kLinks)];
+    core::ChangePacket::Change c;
+    c.kind = core::ChangeKind::Insert;
+    c.values = {double(1 + i % 8), QStringLiteral("Despesa %1.%2").arg(thread).arg(i), QString::fromLatin1(l.company),
+                QStringLiteral("Empresa"), QDateTime(day0(), QTime(0, 0)), QString(), QString::fromLatin1(l.branch),
+                QStringLiteral("Filial"), QString::fromLatin1(l.centre), QStringLiteral("Centro"),
+                1.0 + (i % 50) * 0.37, QStringLiteral("Tipo"), sequence};
+    p.changes = {c};
+    return p;
+}
+
+struct SaveRun
+{
+    double perSecond = 0;
+    double p50 = 0;
+    double p99 = 0;
+    int failures = 0;
+};
+
+template <typename OneSave>
+SaveRun runSaves(OneSave &&oneSaveFactory)
+{
+    std::vector<std::vector<double>> latencies(kSaveConnections);
+    std::atomic<int> failures{0};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    QElapsedTimer wall;
+    std::atomic<bool> go{false};
+    for (int t = 0; t < kSaveConnections; ++t) {
+        threads.emplace_back([&, t] {
+            auto save = oneSaveFactory(t);
+            ++ready;
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < kSavesEach; ++i) {
+                QElapsedTimer one;
+                one.start();
+                if (!save(i))
+                    ++failures;
+                latencies[size_t(t)].push_back(one.nsecsElapsed() / 1e6);
+            }
+        });
+    }
+    while (ready < kSaveConnections)
+        std::this_thread::yield();
+    wall.start();
+    go = true;
+    for (auto &t : threads)
+        t.join();
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    std::vector<double> all;
+    for (const auto &l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    SaveRun r;
+    r.perSecond = all.size() / seconds;
+    r.p50 = all[all.size() / 2];
+    r.p99 = all[std::min(all.size() - 1, size_t(all.size() * 0.99))];
+    r.failures = failures;
+    return r;
+}
+
+SaveRun savesOverTheWire(SaveFixture &f)
+{
+    return runSaves([&](int t) {
+        auto client = std::make_shared<WireClient>();
+        client->connectTo(f.server->host(), f.server->port());
+        return [client, t](int i) {
+            const double seq = client->call(QStringLiteral("getPrxSeqLancDesp")).result.toDouble();
+            const core::RpcResponse r = client->call(QStringLiteral("SetLancDesp"), {postingPacket(seq, t, i).toCbor()});
+            const auto result = core::ServerResult::fromCbor(r.result);
+            return !r.isFault && result.ok() && !result->failed;
+        };
+    });
+}
+
+SaveRun savesInProcess(SaveFixture &f)
+{
+    const auto address = *server::DatabaseAddress::parse(f.db.address());
+    return runSaves([&, address](int t) {
+        auto provider = std::make_shared<server::ConnectionProvider>(address, QStringLiteral("bench-%1").arg(t));
+        auto session = std::make_shared<server::SessionInfo>();
+        return [provider, session, t](int i) {
+            server::Database &db = provider->get();
+            const double seq = double(server::Numbering(db).next(server::Numbering::Counter::Posting));
+            const core::ServerResult r = server::PostingRules(db, *session).apply(postingPacket(seq, t, i));
+            return !r.failed && r.data.toArray().at(0).toMap().value(QStringLiteral("rows")).toArray().isEmpty();
+        };
+    });
+}
+
+void saveBenchmark(benchmark::State &state, bool postgres)
+{
+    TestDatabase db = postgres ? TestDatabase::postgres() : TestDatabase::sqlite();
+    if (!db.available()) {
+        state.SkipWithError(qPrintable(db.skipReason()));
+        for (auto _ : state) {
+        }
+        return;
+    }
+    SaveFixture f(std::move(db));
+    const std::string key = postgres ? "postgres" : "sqlite";
+    for (auto _ : state) {
+        const SaveRun wire = savesOverTheWire(f);
+        const SaveRun local = savesInProcess(f);
+        g_results[key + "_wire_per_s"] = wire.perSecond;
+        g_results[key + "_wire_p50_ms"] = wire.p50;
+        g_results[key + "_wire_p99_ms"] = wire.p99;
+        g_results[key + "_local_per_s"] = local.perSecond;
+        g_results[key + "_local_p99_ms"] = local.p99;
+        state.counters["wire_saves_per_s"] = wire.perSecond;
+        state.counters["local_saves_per_s"] = local.perSecond;
+        state.counters["wire_p99_ms"] = wire.p99;
+        if (wire.failures || local.failures)
+            state.SkipWithError("some saves failed");
+    }
+}
+
+void BM_Save16_Sqlite(benchmark::State &state) { saveBenchmark(state, false); }
+void BM_Save16_Postgres(benchmark::State &state) { saveBenchmark(state, true); }
+
+} // namespace
+
+BENCHMARK(BM_ListLoad_ServerIntoClientDataSet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListLoad_InProcessQueryAndEncode)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListLoad_Sqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Save16_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Save16_Postgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    server::setLogEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const auto has = [](const char *k) { return g_results.count(k) > 0; };
+    std::printf("\n");
+    if (has("list_server_ms") && has("list_sqlite3_ms"))
+        std::printf("list load, 100000 postings: server into ClientDataSet %.1f ms, sqlite3 tool %.1f ms: ratio %.2f (goal <= 1.5)\n",
+                    g_results["list_server_ms"], g_results["list_sqlite3_ms"],
+                    g_results["list_server_ms"] / g_results["list_sqlite3_ms"]);
+    if (has("list_call_ms"))
+        std::printf("list load split: call %.1f ms (server and transfer %.1f ms, CBOR decoding %.1f ms), SetData %.1f ms\n",
+                    g_results["list_call_ms"], g_results["list_receive_ms"], g_results["list_decode_ms"],
+                    g_results["list_setdata_ms"]);
+    if (has("list_packet_mb"))
+        std::printf("list memory: dataset %.1f MiB, packet %.1f MiB: ratio %.2f (goal <= 3)\n", g_results["list_dataset_mb"],
+                    g_results["list_packet_mb"], g_results["list_dataset_mb"] / g_results["list_packet_mb"]);
+    for (const char *k : {"sqlite", "postgres"}) {
+        const std::string key(k);
+        if (!g_results.count(key + "_wire_per_s"))
+            continue;
+        std::printf("saving on %s, %d connections: %.0f/s over the wire, %.0f/s in-process: ratio %.2f (goal >= 0.70);"
+                    " p50 %.2f ms, p99 %.2f ms (goal <= 20); in-process p99 %.2f ms\n",
+                    k, kSaveConnections, g_results[key + "_wire_per_s"], g_results[key + "_local_per_s"],
+                    g_results[key + "_wire_per_s"] / g_results[key + "_local_per_s"], g_results[key + "_wire_p50_ms"],
+                    g_results[key + "_wire_p99_ms"], g_results[key + "_local_p99_ms"]);
+    }
+    return 0;
+}
