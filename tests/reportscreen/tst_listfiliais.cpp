@@ -567,6 +567,14 @@ void TestListFiliais::shouldPreviewTheCashBookOfEveryBranch()
         qInfo("PDF do livro caixa: %s", qPrintable(reports().constLast()));
         if (!qEnvironmentVariableIsEmpty("LIVRO_CAIXA_PDF"))
             QFile::copy(reports().constLast(), qEnvironmentVariable("LIVRO_CAIXA_PDF"));
+
+        // And printing passes the same checks and prints the same book
+        click(f, "sbtPrint");
+        QCOMPARE(fx.ui.messageTexts(), QStringList());
+        QCOMPARE(dialogs().filter(QStringLiteral("print: ")).size(), 1);
+        QCOMPARE(reports().size(), 2);
+        QCOMPARE(pdfText(reports().constLast()).count(QStringLiteral("Saldo final em")),
+                 text.count(QStringLiteral("Saldo final em")));
     });
 }
 
