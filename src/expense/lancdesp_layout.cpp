@@ -4,6 +4,7 @@
 
 #include "host/data/clientdataset.h"
 #include "host/data/datasource.h"
+#include "host/forms/formicons.h"
 #include "host/guard.h"
 #include "host/ui/lookandfeel.h"
 #include "host/ui/tbtnpesquisa.h"
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -43,11 +45,11 @@ QLabel *newLabel(QWidget *parent, const char *name, const QString &caption)
 
 void TfrmLancDesp::createCommands()
 {
-    sbtFiltro = named(new TFlatButton(this), "sbtFiltro");
-    sbtFiltro->setToolTip(QStringLiteral("Filtrar"));
+    sbtFiltro = new TFlatButton(QStringLiteral("sbtFiltro"), QStringLiteral("Filtrar"),
+                                StandardCommandIcon(CommandIcon::Options, this), this);
     sbtFiltro->setText(QStringLiteral("Filtrar"));
-    sbtContab = named(new TFlatButton(this), "sbtContab");
-    sbtContab->setToolTip(QStringLiteral("Contabilizar"));
+    sbtContab = new TFlatButton(QStringLiteral("sbtContab"), QStringLiteral("Contabilizar"),
+                                StandardCommandIcon(CommandIcon::Edit, this), this);
     sbtContab->setText(QStringLiteral("Contabilizar"));
     AddToolButton(sbtFiltro);
     AddToolButton(sbtContab);
@@ -80,6 +82,15 @@ void TfrmLancDesp::createListPage()
     dbgPadrao->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgPadrao->setTabKeyNavigation(true);
     dbgPadrao->setShowGrid(true);
+    // The description takes the room left; a reload resets the header, so this follows it.
+    QHeaderView *header = dbgPadrao->horizontalHeader();
+    const auto stretchDescription = [header] {
+        header->setStretchLastSection(false);
+        if (header->count() > 2)
+            header->setSectionResizeMode(2, QHeaderView::Stretch);
+    };
+    stretchDescription();
+    connect(dbgPadrao->model(), &QAbstractItemModel::modelReset, header, stretchDescription);
 
     // Kept as the frame has it, but never shown.
     pansaldo = named(new QWidget(scbFolhaDados->widget()), "pansaldo");
