@@ -49,9 +49,15 @@ void TfrmLancDesp::sbtConfirmarClick(QObject *sender)
         // 5. The company saved is always that of the branch, looked up once more.
         medFilialExit(medFilial);
 
-        const auto refuse = [this](QWidget *box, const char *key) {
+        // The confirmation's own refusals take the busy animation away before their message, so
+        // the person does not read an error under a running animation.
+        const auto refuseText = [](const QString &text) {
+            DeactiveShowAvi();
+            MensErro(text, true);
+        };
+        const auto refuse = [this, &refuseText](QWidget *box, const char *key) {
             FocusControl(box);
-            MensErro(msgPadrao->Msg(QString::fromLatin1(key)), true);
+            refuseText(msgPadrao->Msg(QString::fromLatin1(key)));
         };
         // 6.-9.
         if (EmptyString(medTpLanc->Text()))
@@ -69,15 +75,14 @@ void TfrmLancDesp::sbtConfirmarClick(QObject *sender)
         // 12. The period of the company in the box, for the whole day of the date in the box.
         const QDateTime day(depDataMov->GetDate(), QTime(0, 0));
         if (!Vd_PeriodoContabil(edtCdEmpresa->Text(), day))
-            MensErro(msgPadrao->Msg(QStringLiteral("Lanc_ForaPeri")), true);
+            refuseText(msgPadrao->Msg(QStringLiteral("Lanc_ForaPeri")));
 
         // 13. Only a value above the balance is refused; both are compared in whole cents so
         //     that a value typed equal to the balance is never refused by a rounding artefact.
         const double balance = Vd_Saldo(cdsLancamentosCDFILIAL->AsString(), cdsLancamentosCDCENTCUST->AsString(),
                                          cdsLancamentosDTLANCDESP->AsDateTime());
         if (core::toCents(cdsLancamentosVRLANCDESP->AsFloat()) > core::toCents(balance))
-            MensErro(msgPadrao->Msg(QStringLiteral("Sald_Insu_Fil")).replace(QStringLiteral("%f"), balanceText(balance)),
-                     true);
+            refuseText(msgPadrao->Msg(QStringLiteral("Sald_Insu_Fil")).replace(QStringLiteral("%f"), balanceText(balance)));
 
         // 14.
         IncluiDesPesas();

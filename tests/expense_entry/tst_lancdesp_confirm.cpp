@@ -197,6 +197,11 @@ void TestLancDespConfirm::shouldStopAtTheFirstFailedCheck_data()
         << QString() << true
         << QStringLiteral("Operação bloqueada! Data deve ser maior ou igual a data de processamento.")
         << QStringLiteral("depDataMov") << false;
+    row("locked date with the focus still in the value box")
+        << TypedPosting{today, QStringLiteral("1"), desc, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("10,00")}
+        << QStringLiteral("nedLancamento") << true
+        << QStringLiteral("Operação bloqueada! Data deve ser maior ou igual a data de processamento.")
+        << QStringLiteral("depDataMov") << false;
     row("date outside the accounting period, after every field check")
         << TypedPosting{kToday.addMonths(4).toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("1"), desc,
                         QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("10,00")}
