@@ -1,3 +1,6 @@
+#include "support/serverprocess.h"
+#include "support/testdatabase.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +87,29 @@ private slots:
         QVERIFY(p.waitForFinished(15000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
+    }
+
+    void shouldEndNormallyWhenStoppedWithTheExpenseScreenOpen()
+    {
+        // Given the application with the expense module open on a real server
+        TestDatabase db = TestDatabase::sqlite();
+        QVERIFY2(db.available(), qPrintable(db.skipReason()));
+        ServerProcess server(db.address(), true);
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QTemporaryDir dir;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program(), {"--config", dir.filePath("gestao.conf"), "--servidor",
+                            QStringLiteral("%1:%2").arg(server.host()).arg(server.port()), "--banco", db.address(),
+                            "--filial", "0001", "--operador", "teste", "--modulo", "Pkg_qvr56200"});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(3000);
+        QCOMPARE(p.state(), QProcess::Running);
+        // When it is stopped, the screen closes with it and the program ends normally
+        p.terminate();
+        QVERIFY(p.waitForFinished(15000));
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                 qPrintable(QString::fromLocal8Bit(p.readAll())));
     }
 };
 
