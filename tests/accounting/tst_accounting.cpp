@@ -57,17 +57,22 @@ QCborArray params(const QString &company, const QString &entry, const QCborValue
 
 } // namespace
 
+// Runs once on SQLite and, when GESTAO_TEST_PG_URL names a cluster, once on PostgreSQL.
 class tst_Accounting : public QObject
 {
     Q_OBJECT
+
+public:
+    explicit tst_Accounting(TestDatabase::Kind kind) : m_kind(kind) {}
 
 private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         qputenv("GESTAO_MODULES_DIR", GESTAO_MODULES_DIR);
-        m_db.emplace(TestDatabase::sqlite());
-        QVERIFY2(m_db->available(), qPrintable(m_db->skipReason()));
+        m_db.emplace(TestDatabase::create(m_kind));
+        if (!m_db->available())
+            QSKIP(qPrintable(m_db->skipReason()));
         // The server creates the schema, the error table and the demo data.
         ServerProcess server(m_db->address(), true);
         QVERIFY2(server.start(), qPrintable(server.error()));
@@ -276,6 +281,7 @@ private:
         window.grab().save(dir + QLatin1Char('/') + name);
     }
 
+    TestDatabase::Kind m_kind;
     std::optional<TestDatabase> m_db;
     QString m_company;
     QString m_branch;
@@ -283,5 +289,14 @@ private:
     const QString m_entry = QStringLiteral("T00000000001");
 };
 
-QTEST_MAIN(tst_Accounting)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int failures = 0;
+    for (TestDatabase::Kind kind : {TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres}) {
+        tst_Accounting test(kind);
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures;
+}
 #include "tst_accounting.moc"
