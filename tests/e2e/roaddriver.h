@@ -130,6 +130,13 @@ public:
     // not where the tab order puts it.
     bool typePosting(const TypedPosting &p, QString *why)
     {
+        // The person first brings the screen forward: the keys go to the active MDI child.
+        if (!focus() || !screen()->isAncestorOf(focus())) {
+            m_window->mdiArea()->setActiveSubWindow(subWindow());
+            if (auto *grid = control<QWidget>("dbgPadrao"); grid && grid->isVisible())
+                grid->setFocus();
+            settle();
+        }
         key(Qt::Key_F2);
         const std::pair<const char *, QString> steps[] = {
             {"depDataMov", p.date.toString(QStringLiteral("ddMMyyyy"))},
@@ -140,7 +147,11 @@ public:
             {"nedLancamento", p.value}};
         for (const auto &[box, text] : steps) {
             if (focusedBox() != QLatin1String(box)) {
-                *why = QStringLiteral("foco em '%1' em vez de '%2'").arg(focusedBox(), QLatin1String(box));
+                *why = QStringLiteral("'%1': foco em '%2' (%3) em vez de '%4'")
+                           .arg(p.description, focusedBox(),
+                                focus() ? QString::fromLatin1(focus()->metaObject()->className()) + u' ' + focus()->objectName()
+                                        : QStringLiteral("nenhum"),
+                                QLatin1String(box));
                 return false;
             }
             QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
