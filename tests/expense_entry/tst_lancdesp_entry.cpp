@@ -57,7 +57,8 @@ private slots:
     void shouldLeaveTheValueBoxForAPlaceOutsideThePostingGroup();
     void shouldFillThePostingFromTheThreeLookups();
     void shouldCopyNothingFromTheBranchLookupWhileBrowsing();
-    void shouldPutTheFocusBackIntoTheBranchBoxWhenTheServerIsGone();
+    void shouldPutTheFocusBackIntoTheCodeBoxWhenItsSourceIsGone_data();
+    void shouldPutTheFocusBackIntoTheCodeBoxWhenItsSourceIsGone();
 
 private:
     QStringList methods() const
@@ -413,26 +414,46 @@ void TestLancDespEntry::shouldCopyNothingFromTheBranchLookupWhileBrowsing()
     QCOMPARE(methods(), QStringList{QStringLiteral("getFilial")});
 }
 
-void TestLancDespEntry::shouldPutTheFocusBackIntoTheBranchBoxWhenTheServerIsGone()
+void TestLancDespEntry::shouldPutTheFocusBackIntoTheCodeBoxWhenItsSourceIsGone_data()
 {
-    EntryDriver d(f);
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
 
-    // Given a branch code typed while the server is gone
+    // The branch is looked up on the server, the cost centre on the shared database.
+    QTest::newRow("branch, server gone") << QStringLiteral("medFilial") << QStringLiteral("0001");
+    QTest::newRow("cost centre, shared database gone") << QStringLiteral("medCentCust") << QStringLiteral("0001");
+}
+
+void TestLancDespEntry::shouldPutTheFocusBackIntoTheCodeBoxWhenItsSourceIsGone()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    EntryDriver d(f);
+    const bool branch = box == QLatin1String("medFilial");
+
+    // Given a code typed while what checks it is gone
     d.newPosting();
     QString why;
-    QVERIFY2(d.fill({today(), {}, {}, QStringLiteral("1"), {}, {}}, QStringLiteral("medFilial"), &why), qPrintable(why));
-    fx.stopServer();
+    QVERIFY2(d.fill({today(), {}, {}, QStringLiteral("1"), QStringLiteral("1"), {}}, box, &why), qPrintable(why));
+    const QString address = Session::instance().databaseAddress;
+    if (branch)
+        fx.stopServer();
+    else
+        Session::instance().databaseAddress = address + QStringLiteral(".ausente");
 
-    // When the branch box is left
+    // When the box is left
     d.tab();
 
-    // Then the connection's error is shown and the focus is back in the branch box
+    // Then the error is shown and the focus is back in the code box, its code adjusted
     const QStringList shown = fx.ui.messageTexts();
-    QVERIFY(fx.restartServer());
+    if (branch)
+        QVERIFY(fx.restartServer());
+    else
+        Session::instance().databaseAddress = address;
     QCOMPARE(shown.size(), 1);
     QCOMPARE(fx.ui.messages().first().kind, UiServices::MessageKind::Error);
-    QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), QStringLiteral("medFilial"), 1000);
-    QCOMPARE(f->medFilial->Text(), QStringLiteral("0001"));
+    QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), box, 1000);
+    QCOMPARE(f->findChild<TDBEdit *>(box)->Text(), typed);
 }
 
 QTEST_MAIN(TestLancDespEntry)
