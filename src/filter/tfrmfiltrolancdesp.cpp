@@ -1,5 +1,7 @@
 #include "filter/tfrmfiltrolancdesp.h"
 
+#include "filter/filtrolancdesp_support.h"
+
 #include "expense/cli_qvr56200.h"
 #include "expense/tfrmlancdesp.h"
 #include "host/checkresult.h"
@@ -10,9 +12,7 @@
 #include "host/net/netconnection.h"
 #include "host/routines.h"
 #include "host/session.h"
-#include "host/ui/fieldtext.h"
 #include "host/ui/focus.h"
-#include "host/ui/pesquisalista.h"
 #include "host/ui/tbtnpesquisa.h"
 #include "host/ui/tdateeditplus.h"
 #include "host/ui/tflatbutton.h"
@@ -30,15 +30,6 @@
 using core::FieldType;
 
 namespace {
-
-// The list query and the lists live behind the expense screen's connection; without that
-// screen there is nobody to ask.
-TNetConnection &expenseConnection()
-{
-    if (!frmLancDesp || !frmLancDesp->netLancDesp)
-        throw std::runtime_error("A tela de Lançamento de Despesas não está aberta.");
-    return *frmLancDesp->netLancDesp;
-}
 
 // A whole number of days from a parameter field; an empty field counts as no days.
 qint64 wholeDays(const Field *field)
@@ -64,6 +55,13 @@ QDateTime dayStart(const QDate &date)
 }
 
 } // namespace
+
+TNetConnection &filter_detail::expenseConnection()
+{
+    if (!frmLancDesp || !frmLancDesp->netLancDesp)
+        throw std::runtime_error("A tela de Lançamento de Despesas não está aberta.");
+    return *frmLancDesp->netLancDesp;
+}
 
 TfrmFiltroLancDesp::TfrmFiltroLancDesp(QWidget *parent) : TfrmFiltroPadrao(parent)
 {
@@ -298,7 +296,7 @@ void TfrmFiltroLancDesp::FormCreate(QObject *sender)
     stFilial.clear();
 
     const QCborValue parameters = CheckResultServ(
-        expenseConnection().AppServerCall(QStringLiteral("getGeral_qvr"), {}), true, 0);
+        filter_detail::expenseConnection().AppServerCall(QStringLiteral("getGeral_qvr"), {}), true, 0);
     cdsGeral_qvr->SetData(parameters);
 
     const QDate processing = DataProc(FiliProc());
@@ -368,36 +366,6 @@ void TfrmFiltroLancDesp::Filtro_Dados(bool save)
     repaint();
 }
 
-// The marks a lookup left after a close without confirming would show a choice that is not the
-// one in force; the list shows the confirmed selection again.
-void TfrmFiltroLancDesp::restoreMarks(ClientDataSet &list, Field &mark, Field &key, const QString &selection)
-{
-    if (!list.Active() || list.IsEmpty())
-        return;
-    const QStringList codes = selection.split(u',', Qt::SkipEmptyParts);
-    const int current = list.RecNo();
-    list.DisableControls();
-    try {
-        for (int row = 0; row < list.RecordCount(); ++row) {
-            const QString wanted = codes.contains(SelectionCode(list.ValueAt(row, key.Index())))
-                                       ? QStringLiteral("S")
-                                       : QString();
-            if (list.ValueAt(row, mark.Index()).toString() == wanted)
-                continue;
-            list.SetRecNo(row);
-            list.Edit();
-            mark.SetAsString(wanted);
-            list.Post();
-        }
-        if (current >= 0)
-            list.SetRecNo(current);
-    } catch (...) {
-        list.EnableControls();
-        throw;
-    }
-    list.EnableControls();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Confirmation and the list query
 
@@ -435,7 +403,7 @@ void TfrmFiltroLancDesp::sbtConfirmaClick(QObject *sender)
     const QVariantList args = {depDataIni->GetDateTime(), depDataFin->GetDateTime(), vrIniPesq,
                                vrFinPesq, stValor, stFilial, stTipo};
     const QCborValue postings = CheckResultServ(
-        expenseConnection().AppServerCall(QStringLiteral("GetLancamentos"), args), true, 0);
+        filter_detail::expenseConnection().AppServerCall(QStringLiteral("GetLancamentos"), args), true, 0);
     frmLancDesp->cdsLancamentos->SetData(postings);
 
     close();
@@ -530,75 +498,4 @@ void TfrmFiltroLancDesp::nedValorFinKeyPress(QObject *sender, QChar &key)
 {
     Q_UNUSED(sender);
     valueKeyPress(nedValorFin, key);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Type and branch lists
-
-void TfrmFiltroLancDesp::rbtTodosTipoClick(QObject *sender)
-{
-    Q_UNUSED(sender);
-    stTipo = QStringLiteral("T");
-    sbtListTipo->setEnabled(rbtListaTipo->isChecked());
-}
-
-void TfrmFiltroLancDesp::rbtListaTipoClick(QObject *sender)
-{
-    Q_UNUSED(sender);
-    stTipo.clear();
-    sbtListTipo->setEnabled(rbtListaTipo->isChecked());
-}
-
-void TfrmFiltroLancDesp::rbtTodosFiliClick(QObject *sender)
-{
-    Q_UNUSED(sender);
-    stFilial = QStringLiteral("T");
-    sbtFilial->setEnabled(rbtListaFili->isChecked());
-}
-
-void TfrmFiltroLancDesp::rbtListaFiliClick(QObject *sender)
-{
-    Q_UNUSED(sender);
-    stFilial.clear();
-    sbtFilial->setEnabled(rbtListaFili->isChecked());
-}
-
-void TfrmFiltroLancDesp::sbtListTipoClick(QObject *sender)
-{
-    Q_UNUSED(sender);
-    if (!cdsTipoDesp->Active()) {
-        const QCborValue types = CheckResultServ(
-            expenseConnection().AppServerCall(QStringLiteral("GetTpDesp"), {0}), true, 0);
-        cdsTipoDesp->SetData(types);
-    }
-    const QString title = msgPadrao->Msg(QStringLiteral("TpDesp")) + QStringLiteral("|")
-                          + msgPadrao->Msg(QStringLiteral("TpDesp_N_CAD"));
-    PesquisaLista(dtsTipoDesp, QStringLiteral("CDTIPODESP"), title, false, stTipo);
-}
-
-void TfrmFiltroLancDesp::sbtFilialClick(QObject *sender)
-{
-    Q_UNUSED(sender);
-    if (!cdsFilial->Active()) {
-        const QCborValue branches = CheckResultServ(
-            expenseConnection().AppServerCall(QStringLiteral("getFilial"), {QString()}), true, 0);
-        cdsFilial->SetData(branches);
-    }
-    const QString title = msgPadrao->Msg(QStringLiteral("FILIAL")) + QStringLiteral("|")
-                          + msgPadrao->Msg(QStringLiteral("FIL_N_CAD"));
-    PesquisaLista(dtsFilial__, QStringLiteral("CDFILIAL"), title, false, stFilial);
-}
-
-void TfrmFiltroLancDesp::btfSaveOpcClick(QObject *sender)
-{
-    // The entry goes into the list before the base writes the list out; set afterwards it
-    // would only be written by the next save, and a load in between would lose it.
-    SetOption(QStringLiteral("stTipo"), stTipo);
-    TfrmFiltroPadrao::btfSaveOpcClick(sender);
-}
-
-void TfrmFiltroLancDesp::btfLoadOpcClick(QObject *sender)
-{
-    TfrmFiltroPadrao::btfLoadOpcClick(sender);
-    stTipo = Option(QStringLiteral("stTipo"));
 }

@@ -2,11 +2,12 @@
 
 // TfrmFiltroLancDesp — criteria of the expense postings' browse list (unit Cli_qvr56202).
 //
-// One class, two source files:
-//   tfrmfiltrolancdesp.cpp   construction (controls, datasets, messages, wiring), defaults,
-//                            activation, stored criteria, confirmation and the list query,
-//                            date and value checks, the type and branch lists, options
-//   criafiltrolancdesp.cpp   CriaFiltroLancDesp, the one entry the expense screen drives
+// One class, three source files:
+//   tfrmfiltrolancdesp.cpp         construction (controls, datasets, messages, wiring), defaults,
+//                                  activation, stored criteria, confirmation and the list query,
+//                                  date and value checks, the value boxes' key rule
+//   tfrmfiltrolancdesp_listas.cpp  type and branch criteria: radio buttons, marked lists, options
+//   criafiltrolancdesp.cpp         CriaFiltroLancDesp, the one entry the expense screen drives
 
 #include "host/forms/tfrmfiltropadrao.h"
 #include "module/pkgexport.h"
