@@ -197,28 +197,33 @@ void TfrmLancDesp::createFormPage()
     codeWidth(medCentCust, 6);
     codeWidth(nedLancamento, 16);
 
+    // Label | code box with its lookup button | name box. The button sits right by its code.
     int row = 0;
     const auto line = [&](QLabel *label, QWidget *code, QWidget *button, QWidget *name) {
         grid->addWidget(label, row, 0);
-        grid->addWidget(code, row, 1);
+        auto *codeCell = new QHBoxLayout;
+        codeCell->setSpacing(2);
+        codeCell->addWidget(code);
         if (button)
-            grid->addWidget(button, row, 2);
+            codeCell->addWidget(button);
+        codeCell->addStretch();
+        grid->addLayout(codeCell, row, 1);
         if (name)
-            grid->addWidget(name, row, 3);
+            grid->addWidget(name, row, 2);
         label->setBuddy(code);
         ++row;
     };
     line(lblData, depDataMov, nullptr, nullptr);
     line(lblTipoLanc, medTpLanc, btpTipoLanc, edtDsTipoLanc);
     grid->addWidget(lblDesc, row, 0);
-    grid->addWidget(edtDsLancamento, row, 1, 1, 3);
+    grid->addWidget(edtDsLancamento, row, 1, 1, 2);
     lblDesc->setBuddy(edtDsLancamento);
     ++row;
     line(lblFilial, medFilial, btnFilial, edtNmFilial);
     line(lblEmpresa, edtCdEmpresa, nullptr, edtNmEmpresa);
     line(lblCentCust, medCentCust, btpPesqCentCust, edtCentCust);
     line(lblValor, nedLancamento, nullptr, nullptr);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(2, 1);
 
     QWidget *order[] = {depDataMov,   medTpLanc,    edtDsTipoLanc, edtDsLancamento, medFilial,   edtNmFilial,
                         edtCdEmpresa, edtNmEmpresa, medCentCust,   edtCentCust,     nedLancamento};
