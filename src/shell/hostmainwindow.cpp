@@ -87,6 +87,14 @@ void HostMainWindow::buildMenus()
     QAction *despesas = modulos->addAction(QStringLiteral("&Lançamento de Despesas"), this,
                                            [this] { openModule(QStringLiteral("Pkg_qvr56200")); });
     despesas->setObjectName(QStringLiteral("mnuLancDesp"));
+    modulos->addSeparator();
+    QAction *abrir = modulos->addAction(QStringLiteral("&Abrir módulo..."), this, [this] {
+        const auto name = UiServices::instance().askText(QStringLiteral("Abrir módulo"),
+                                                         QStringLiteral("Nome do módulo:"), QString());
+        if (name && !name->trimmed().isEmpty())
+            openModule(name->trimmed());
+    });
+    abrir->setObjectName(QStringLiteral("mnuAbrirModulo"));
 
     QMenu *janela = menuBar()->addMenu(QStringLiteral("&Janela"));
     janela->setObjectName(QStringLiteral("mnuJanela"));

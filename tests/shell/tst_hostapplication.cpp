@@ -148,6 +148,19 @@ private slots:
         QVERIFY(!screenCreated());
     }
 
+    void shouldOpenAModuleTypedByName()
+    {
+        QVERIFY(screens().isEmpty());
+        m_ui->queueAskText(QStringLiteral("Pkg_qvr56200"));
+        m_window->findChild<QAction *>(QStringLiteral("mnuAbrirModulo"))->trigger();
+        QTest::qWait(50);
+        QCOMPARE(screens().size(), 1);
+        QCOMPARE(screens().first()->widget()->metaObject()->className(), "TfrmLancDesp");
+        screens().first()->close();
+        QTest::qWait(50);
+        QVERIFY(screens().isEmpty());
+    }
+
     void shouldSayWhenTheModuleIsMissing()
     {
         m_ui->clearMessages();
