@@ -4,14 +4,14 @@
 
 namespace {
 
-struct OptionSpec
+struct OptionHelp
 {
     const char *names;   // as shown in the help
     const char *value;   // value placeholder; nullptr for switches
     const char *text;
 };
 
-const OptionSpec kOptions[] = {
+const OptionHelp kOptions[] = {
     {"--servidor", "HOST:PORTA", "Servidor de aplicação (por exemplo 127.0.0.1:8765)."},
     {"--host", "HOST", "Endereço do servidor de aplicação."},
     {"--porta", "PORTA", "Porta do servidor de aplicação."},
@@ -176,7 +176,7 @@ QString shellHelpText(const QString &programName)
                        .arg(programName);
     constexpr int column = 28;
     constexpr int width = 78;
-    for (const OptionSpec &o : kOptions) {
+    for (const OptionHelp &o : kOptions) {
         QString left = QString::fromUtf8(o.names);
         if (o.value)
             left += QLatin1Char(' ') + QString::fromUtf8(o.value);
