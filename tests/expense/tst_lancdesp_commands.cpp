@@ -3,6 +3,9 @@
 #include "expensefixture.h"
 #include "screenprobe.h"
 
+#include "host/abort.h"
+#include "host/busy.h"
+#include "host/guard.h"
 #include "host/net/netconnection.h"
 #include "host/ui/tdbdateeditplus.h"
 #include "host/ui/tdbedit.h"
@@ -43,6 +46,8 @@ private slots:
     void shouldRefuseDeletionOutsideTheAccountingPeriodWithoutSending();
     void shouldDeleteAPostingFromListAndServer();
     void shouldPutBackARowWhoseDeletionTheServerRefuses();
+    void shouldFocusTheLockedDateOnlyWhileAPostingIsOpen();
+    void shouldStopTheBusyAnimationOnEveryPathOfTheServerChecks();
     void shouldShowTheErrorAndKeepFollowingTheListWhenRefreshFails();
     void shouldReevaluateCommandsWhenTheReloadInsideCancelFails();
 
@@ -178,6 +183,57 @@ void TestLancDespCommands::shouldPutBackARowWhoseDeletionTheServerRefuses()
     QVERIFY(set >= 0);
     QCOMPARE(core::ChangePacket::fromCbor(m_calls.at(set).second.value(0).value<QCborValue>())->changes.size(), 1);
     QCOMPARE(storedCount(kDayBeforeProcessingDate), 0);
+}
+
+void TestLancDespCommands::shouldFocusTheLockedDateOnlyWhileAPostingIsOpen()
+{
+    // On the list page a locked date only shows the message (the accounting command here)
+    QVERIFY(select(kBeforeProcessingDate));
+    QWidget *before = QApplication::focusWidget();
+    f->sbtContab->click();
+    QApplication::processEvents();
+    QCOMPARE(errorTexts(fx.ui),
+             QStringList{QStringLiteral("Operação bloqueada! Data deve ser maior ou igual a data de processamento.")});
+    QCOMPARE(QApplication::focusWidget(), before);
+    QCOMPARE(f->pgcPadrao->currentWidget(), f->tshFolhaDados);
+
+    // With a new posting open the date box gets the focus back
+    fx.ui.clearMessages();
+    f->sbtIncluir->click();
+    FocusControl(f->edtDsLancamento);
+    f->depDataMov->SetDate(QDate::currentDate().addDays(-10));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->edtDsLancamento));
+    RunGuarded([this] { f->Verifica_Acesso_Sistema(f->depDataMov->GetDateTime()); });
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->depDataMov));
+    QCOMPARE(errorTexts(fx.ui).size(), 1);
+
+    // An empty date passes without asking
+    fx.ui.clearMessages();
+    f->depDataMov->Clear();
+    RunGuarded([this] { f->Verifica_Acesso_Sistema(QDateTime()); });
+    QVERIFY(errorTexts(fx.ui).isEmpty());
+}
+
+void TestLancDespCommands::shouldStopTheBusyAnimationOnEveryPathOfTheServerChecks()
+{
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    // Answers
+    QVERIFY(f->Vd_PeriodoContabil(QStringLiteral("01"), today));
+    QVERIFY(!f->Vd_PeriodoContabil(QStringLiteral("01"), today.addMonths(-3)));
+    QCOMPARE(f->Vd_Saldo(QStringLiteral("0002"), QStringLiteral("0004"), today), 150.0);
+    QCOMPARE(ShowAviDepth(), 0);
+    QVERIFY(fx.ui.busyHistory().contains(QStringLiteral("start")));
+
+    // A call the server refuses (no date), then no server at all
+    QVERIFY_THROWS_EXCEPTION(std::exception, f->Vd_Saldo(QStringLiteral("0001"), QStringLiteral("0001"), QDateTime()));
+    QCOMPARE(ShowAviDepth(), 0);
+    fx.stopServer();
+    QVERIFY_THROWS_EXCEPTION(std::exception, f->Vd_PeriodoContabil(QStringLiteral("01"), today));
+    QCOMPARE(ShowAviDepth(), 0);
+    QVERIFY_THROWS_EXCEPTION(std::exception, f->Vd_Saldo(QStringLiteral("0001"), QStringLiteral("0001"), today));
+    QCOMPARE(ShowAviDepth(), 0);
+    QVERIFY(!fx.ui.busy());
+    QVERIFY(fx.restartServer());
 }
 
 void TestLancDespCommands::shouldShowTheErrorAndKeepFollowingTheListWhenRefreshFails()

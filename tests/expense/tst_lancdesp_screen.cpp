@@ -3,6 +3,7 @@
 #include "expensefixture.h"
 #include "screenprobe.h"
 
+#include "filter/cli_qvr56202.h"
 #include "host/data/datasource.h"
 #include "host/messages.h"
 #include "host/net/netconnection.h"
@@ -11,7 +12,9 @@
 #include "host/ui/tdbgrid.h"
 #include "host/ui/tbtnpesquisa.h"
 
+#include <QDialog>
 #include <QHeaderView>
+#include <QPointer>
 #include <QLabel>
 #include <QtTest>
 
@@ -44,6 +47,8 @@ private slots:
     void shouldIgnoreNavigationWhileAPostingIsOpen();
     void shouldKeepThePostingWhenCancelIsAnsweredNo();
     void shouldReturnToBrowsingWhenCancelIsAnsweredYes();
+    void shouldShowTheListPageAfterTheFilterCommand();
+    void shouldReconnectAndStartFromDefaultCriteriaWhenOpenedAgain();
     void shouldLeaveTheListClosedAfterAFailedFirstLoadAndReloadOnNextActivation();
     void shouldOfferOnlyNewAndFilterForAnEmptyList(); // last: empties the postings
 
@@ -366,6 +371,54 @@ void TestLancDespScreen::shouldReturnToBrowsingWhenCancelIsAnsweredYes()
     QVERIFY(!f->depDataMov->isEnabled());
     QVERIFY(!f->medFilial->isEnabled());
     QVERIFY(!f->nedLancamento->isEnabled());
+}
+
+void TestLancDespScreen::shouldShowTheListPageAfterTheFilterCommand()
+{
+    // Given the form page of a stored posting
+    TfrmLancDesp *f = open();
+    QVERIFY(f);
+    QVERIFY(f->pgcPadrao->SelectPage(f->tshFormulario));
+    const QString typeShown = f->medTpLanc->Text();
+
+    // When the filter dialog is opened from the menu and closed without confirming
+    QString dialogTitle;
+    fx.ui.queueModal([&](QDialog &dialog) {
+        dialogTitle = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    f->mnuFiltro->trigger();
+
+    // Then it was shown modally, and the list page is active with the browsing commands
+    QCOMPARE(fx.ui.pendingAnswers(), 0);
+    QVERIFY(!dialogTitle.isEmpty());
+    QVERIFY(!typeShown.isEmpty());
+    QCOMPARE(f->pgcPadrao->currentWidget(), f->tshFolhaDados);
+    QCOMPARE(Enabling::of(*f), Enabling::browsingList());
+    QVERIFY(f->PageEnabled(f->tshFormulario));
+    QVERIFY(frmFiltroLancDesp);
+}
+
+void TestLancDespScreen::shouldReconnectAndStartFromDefaultCriteriaWhenOpenedAgain()
+{
+    TfrmLancDesp *f = open();
+    QVERIFY(f);
+    const int rows = f->cdsLancamentos->RecordCount();
+    QVERIFY(frmFiltroLancDesp);
+
+    // Closing disconnects, forgets the filter dialog and lets the screen be created again
+    QPointer<TfrmLancDesp> first(f);
+    fx.closeScreen();
+    QVERIFY(!boStCriado);
+    QVERIFY(!frmFiltroLancDesp);
+    QTRY_VERIFY(first.isNull());
+
+    f = open();
+    QVERIFY(f);
+    QVERIFY(f->netLancDesp->Connected());
+    QVERIFY(frmFiltroLancDesp);
+    QCOMPARE(f->cdsLancamentos->RecordCount(), rows);
+    QCOMPARE(Enabling::of(*f), Enabling::browsingList());
 }
 
 void TestLancDespScreen::shouldLeaveTheListClosedAfterAFailedFirstLoadAndReloadOnNextActivation()
