@@ -3,10 +3,13 @@
 // TfrmLancDesp — branch expense postings (unit Cli_qvr56200).
 //
 // One class, several source files, grouped by what the screen does:
-//   tfrmlancdesp.cpp       construction (components, datasets, fields, messages, wiring),
-//                          lifecycle (FormCreate/FormActivate/FormClose), enabling rules
-//                          (Habilita, HabilitaPagina, HabilitaCampos), pages, navigation,
+//   tfrmlancdesp.cpp       construction, lifecycle (FormCreate/FormActivate/FormClose), enabling
+//                          rules (Habilita, HabilitaPagina, HabilitaCampos), pages, navigation,
 //                          print and filter commands, netLancDespBeforeConnect
+//   lancdesp_layout.cpp    the controls this screen adds (toolbar and menu commands, grid
+//                          columns, balance panel, posting group) and their events
+//   lancdesp_datasets.cpp  the client datasets and their persistent fields
+//   lancdesp_messages.cpp  the lines of msgPadrao
 //   lancdesp_commands.cpp  maintenance commands (new, change, delete, search, refresh, cancel)
 //                          and the menu forwards
 //   lancdesp_checks.cpp    Verifica_Acesso_Sistema, Vd_PeriodoContabil, Vd_Saldo
