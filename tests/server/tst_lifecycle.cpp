@@ -1,6 +1,8 @@
 #include "serverfixture.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTcpServer>
 #include <QUrl>
 #include <QtTest>
@@ -102,6 +104,35 @@ private slots:
         QVERIFY(rows.at(0).toArray().at(0).isNull());
         QCOMPARE(packetRows(c.data(QStringLiteral("getFilial"), {QString()})).size(), 0);
         QCOMPARE(nextSequence(c), 1.0);
+    }
+
+    void shouldTellClientsBeyondTheConnectionLimitThatItIsBusy()
+    {
+        TestDatabase db = TestDatabase::sqlite();
+        ServerProcess server(db.address(), true, {QStringLiteral("--max-connections"), QStringLiteral("2")});
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        WireClient a, b, c;
+        QVERIFY(a.connectTo(server.host(), server.port()));
+        QVERIFY(b.connectTo(server.host(), server.port()));
+        QVERIFY(!a.call(QStringLiteral("getGeral_qvr")).isFault);
+        QVERIFY(!b.call(QStringLiteral("getGeral_qvr")).isFault);
+        QVERIFY(c.connectTo(server.host(), server.port()));
+        const auto item = c.readItem();
+        QVERIFY(item.has_value());
+        QVERIFY(core::RpcResponse::fromCbor(*item)->fault.contains(QStringLiteral("ocupado")));
+        QVERIFY(c.waitForClosed());
+        // a place freed is taken again, once the server has seen the client go
+        a.close();
+        bool served = false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!served && timer.elapsed() < 5000) {
+            WireClient d;
+            served = d.connectTo(server.host(), server.port()) && !d.call(QStringLiteral("getGeral_qvr"), {}, 2000).isFault;
+            if (!served)
+                QThread::msleep(100);
+        }
+        QVERIFY(served);
     }
 
     void shouldRefuseADatabaseNewerThanItself()

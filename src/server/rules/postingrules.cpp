@@ -166,6 +166,7 @@ core::ServerResult PostingRules::apply(const core::ChangePacket &packet)
     if (results.hasErrors()) {
         // The client sends the posting again, with a new number, once the accounting is put
         // right: nothing of this attempt may stay.
+        logLine(QStringLiteral("lançamento não gravado (%1): contabilização com erros").arg(m_session.describe()));
         return core::ServerResult::ok(results.toCbor());
     }
     tx.commit();
