@@ -153,6 +153,30 @@ private slots:
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM LANCDESP")).toInt(), 38);
     }
 
+    void shouldRefuseAListTooLargeForOneAnswer()
+    {
+        GESTAO_DEMO_SERVER(s, QStringLiteral("sqlite"));
+        // Given some 70 MiB of postings in the range
+        QString error;
+        QVERIFY2(s.db.exec(QStringLiteral(
+                               "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 240000)"
+                               " INSERT INTO LANCDESP (NRSEQLANCDESP, CDTIPODESP, DSLANCDESP, CDEMPRESA, CDFILIAL, CDCENTCUST,"
+                               " DTLANCDESP, VRLANCDESP, NRLANCCONT, DTINCLUSAO, CDOPERADOR)"
+                               " SELECT 1000 + I, 1, printf('%.200c', 'x'), '01', '0001', '0001', ?, 100, NULL,"
+                               " '2026-01-01 00:00:00', NULL FROM N"),
+                           {processingDate().toString(u"yyyy-MM-dd")}, &error),
+                 qPrintable(error));
+        WireClient c;
+        QVERIFY(s.connect(c));
+        const QDate p = processingDate();
+        const core::ServerResult r = resultOf(c.call(QStringLiteral("GetLancamentos"),
+                                                     args(p, p, -0.001, 0.001, "T", "T", "")));
+        QVERIFY(r.failed);
+        QVERIFY2(r.error.contains(QStringLiteral("restrinja")), qPrintable(r.error));
+        // a narrower filter is answered
+        QVERIFY(!resultOf(c.call(QStringLiteral("GetLancamentos"), args(p, p, -0.001, 0.001, "T", "0002", ""))).failed);
+    }
+
     void shouldFaultOnWrongArguments_data() { addDatabaseKinds(); }
     void shouldFaultOnWrongArguments()
     {

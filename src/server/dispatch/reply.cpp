@@ -9,9 +9,12 @@ namespace server {
 
 QByteArray Reply::frame() const
 {
-    if (encodedResult.isEmpty() || response.isFault)
-        return core::encodeFrame(response.toCbor());
-    const QByteArray body = encodedResponseBody(response.id, encodedResult);
+    const QByteArray body = encodedResult.isEmpty() || response.isFault
+        ? response.toCbor().toCbor()
+        : encodedResponseBody(response.id, encodedResult);
+    if (body.size() > qsizetype(core::kMaxFrameSize))
+        return core::encodeFrame(
+            core::RpcResponse::failure(response.id, QStringLiteral("Resposta maior que o limite de 64 MiB.")).toCbor());
     QByteArray frame(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(body.size()), frame.data());
     frame.append(body);

@@ -1,5 +1,6 @@
 #include "server/rules/listingrules.h"
 
+#include "core/framing.h"
 #include "core/money.h"
 #include "server/dispatch/arguments.h"
 #include "server/rules/codefilter.h"
@@ -93,7 +94,11 @@ QByteArray ListingRules::list(const Criteria &c)
         out.endRow();
     }
     q.finish();
-    return out.finish();
+    QByteArray encoded = out.finish();
+    // A frame holds at most 64 MiB; the client could not read a larger answer.
+    if (encoded.size() > qsizetype(core::kMaxFrameSize) - 1024)
+        return fail(QStringLiteral("A consulta selecionou lançamentos demais para uma resposta; restrinja o período ou os filtros."));
+    return encoded;
 }
 
 } // namespace server
