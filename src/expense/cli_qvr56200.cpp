@@ -33,7 +33,15 @@ void CriaLancamento(void)
     if (!boStCriado) {
         // An exception from the screen's creation leaves boStCriado false, so the next call
         // tries again.
-        frmLancDesp = new TfrmLancDesp(nullptr);
+        auto *screen = new TfrmLancDesp(nullptr);
+        try {
+            // The create handler connects to the server; its failure reaches IniProc's caller.
+            screen->Create();
+        } catch (...) {
+            delete screen;
+            throw;
+        }
+        frmLancDesp = screen;
         g_screen = frmLancDesp;
         boStCriado = true;
     }

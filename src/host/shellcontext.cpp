@@ -1,5 +1,8 @@
 #include "host/shellcontext.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include "host/mdichildcloser.h"
 
 #include <QMdiArea>
@@ -53,5 +56,17 @@ QMdiSubWindow *ShowMdiChild(QWidget *form)
     form->show();
     subWindow->showNormal();
     g_mdiArea->setActiveSubWindow(subWindow);
+    // The keyboard works at once: the screen's last focused control, or its first one in tab order.
+    QTimer::singleShot(0, form, [form] {
+        if (form->isAncestorOf(QApplication::focusWidget()))
+            return;
+        QWidget *target = form->focusWidget();
+        for (QWidget *w = form->nextInFocusChain(); !target && w && w != form; w = w->nextInFocusChain()) {
+            if (form->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                target = w;
+        }
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    });
     return subWindow;
 }

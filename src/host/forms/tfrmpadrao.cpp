@@ -174,6 +174,9 @@ void TfrmPadrao::createPages()
     formPanLayout->setContentsMargins(0, 0, 0, 0);
     formPanLayout->setSpacing(0);
     scbFormulario = scrollBox(panFormulario, "scbFormulario");
+    // A click on a lookup button must not hand the focus to the scroll area: that would run
+    // the exit of the box being typed in, and a code chosen with the mouse would go unchecked.
+    scbFormulario->setFocusPolicy(Qt::NoFocus);
     formPanLayout->addWidget(scbFormulario, 1);
     // Takes the focus when a screen moves it off its boxes; outside anything the screen adds.
     panFocoFormulario = named(new QFrame(panFormulario), "panFocoFormulario");
