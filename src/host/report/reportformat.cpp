@@ -140,10 +140,10 @@ QString expand(const QString &text, const std::function<QVariant(const QString &
             break;
         }
         out += QStringView(text).mid(i, open - i);
-        const QString spec = text.mid(open + 1, close - open - 1);
-        const qsizetype colon = spec.indexOf(u':');
-        const QString name = colon < 0 ? spec : spec.left(colon);
-        const QString format = colon < 0 ? QString() : spec.mid(colon + 1);
+        const QString token = text.mid(open + 1, close - open - 1);
+        const qsizetype colon = token.indexOf(u':');
+        const QString name = colon < 0 ? token : token.left(colon);
+        const QString format = colon < 0 ? QString() : token.mid(colon + 1);
         const QVariant v = lookup(name.trimmed());
         if (v.isValid() && !v.isNull()) {
             if (format == u"#,##0.00" || format == u"0.00") {
