@@ -14,6 +14,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTableView>
+#include <QTableWidget>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QDialog>
 #include <QTest>
 
 #include <memory>
@@ -156,6 +160,52 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(screens().size(), 1);
         QCOMPARE(screens().first()->widget()->metaObject()->className(), "TfrmLancDesp");
+        screens().first()->close();
+        QTest::qWait(50);
+        QVERIFY(screens().isEmpty());
+    }
+
+    void shouldOpenTheAccountingOfTheCurrentPosting()
+    {
+        // Given the expense screen on a posting of the processing date (older ones are locked)
+        openFromMenu();
+        QCOMPARE(screens().size(), 1);
+        QWidget *screen = screens().first()->widget();
+        auto *grid = screen->findChild<QTableView *>(QStringLiteral("dbgPadrao"));
+        QTRY_VERIFY(grid->model()->rowCount() > 0);
+        const QDate processing = DataProc(m_branch);
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount() && row < 0; ++r) {
+            const QDate day = QDate::fromString(grid->model()->index(r, 0).data().toString(), QStringLiteral("dd/MM/yyyy"));
+            if (day.isValid() && day >= processing)
+                row = r;
+        }
+        if (row < 0)
+            QSKIP("a base de demonstração não tem lançamento na data de processamento");
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+        QTest::qWait(20);
+
+        // When the accounting command runs
+        bool shown = false;
+        m_ui->clearMessages();
+        m_ui->queueModal([&](QDialog &dialog) {
+            shown = true;
+            // Then the accounting module shows that posting's stored entry, balanced
+            [&] {
+                QCOMPARE(dialog.windowTitle(), QStringLiteral("Contabilização"));
+                QVERIFY(!dialog.findChild<QLineEdit *>(QStringLiteral("edtNrLancCont"))->text().isEmpty());
+                QVERIFY(dialog.findChild<QTableWidget *>(QStringLiteral("grdLancamentos"))->rowCount() >= 2);
+                QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblSituacao"))->text(),
+                         QStringLiteral("Lançamento balanceado."));
+            }();
+            return int(QDialog::Rejected);
+        });
+        auto *contab = screen->findChild<QAbstractButton *>(QStringLiteral("sbtContab"));
+        QVERIFY(contab && contab->isEnabled());
+        contab->click();
+        QTRY_VERIFY(shown);
+        QVERIFY2(m_ui->messages().isEmpty(), qPrintable(m_ui->messageTexts().join(" | ")));
+
         screens().first()->close();
         QTest::qWait(50);
         QVERIFY(screens().isEmpty());
