@@ -6,15 +6,14 @@
 #include "shell/terminationwatcher.h"
 
 #include "host/ui/desktopui.h"
+#include "host/ui/lookandfeel.h"
 #include "host/ui/uiservices.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -28,14 +27,6 @@ void printOut(const QString &text)
 void printErr(const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stderr);
-}
-
-// Qt's own dialogs (file, print, calendar, standard buttons) in Portuguese too.
-void installQtTranslation(QTranslator &translator)
-{
-    if (translator.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
 }
 
 } // namespace
@@ -65,9 +56,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("gestao"));
     QCoreApplication::setApplicationVersion(QStringLiteral(GESTAO_VERSION));
     QGuiApplication::setWindowIcon(GestaoIcon());
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    QTranslator qtTranslation;
-    installQtTranslation(qtTranslation);
+    // pt_BR locale, Qt's own dialogs in Portuguese, one style on every desktop.
+    ApplyDesktopLook(app);
 
     std::unique_ptr<QSettings> settings =
         options->configFile.isEmpty()
