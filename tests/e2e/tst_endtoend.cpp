@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -83,6 +85,27 @@ private:
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM LANCDESP WHERE DTLANCDESP >= ? AND DTLANCDESP <= ?"),
                      {iso(m_proc.addDays(-30)), iso(m_proc.addDays(30))});
+    }
+    // The posting numbers a query selects, and those the list shows.
+    QSet<qint64> numbers(const QString &sql, const QVariantList &values) const
+    {
+        QSet<qint64> found;
+        QSqlQuery q(m_db->open());
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            qWarning("%s", qPrintable(q.lastError().text()));
+        while (q.next())
+            found.insert(q.value(0).toLongLong());
+        return found;
+    }
+    QSet<qint64> listNumbers() const
+    {
+        QSet<qint64> found;
+        for (const QString &n : m_road->listColumn(QStringLiteral("NRSEQLANCDESP")))
+            found.insert(qint64(n.toDouble()));
+        return found;
     }
     // Types, confirms with F10 and checks the posting reached list and database.
     qint64 enterPosting(const TypedPosting &p);
@@ -176,6 +199,8 @@ void tst_EndToEnd::aPersonWalksTheWholeRoad()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(distinct(road.listColumn(QStringLiteral("CDFILIAL"))).size() > 1);
+    QCOMPARE(listNumbers(), numbers(QStringLiteral("SELECT NRSEQLANCDESP FROM LANCDESP WHERE DTLANCDESP >= ? AND DTLANCDESP <= ?"),
+                                    {iso(m_proc.addDays(-30)), iso(m_proc.addDays(30))}));
 
     // --- "Filtrar": the branch list narrowed to the session's branch
     bool filterShown = false;
@@ -202,6 +227,9 @@ void tst_EndToEnd::aPersonWalksTheWholeRoad()
     QVERIFY(branchRows > 0 && branchRows < initialRows);
     QCOMPARE(road.listCount(), branchRows);
     QCOMPARE(distinct(road.listColumn(QStringLiteral("CDFILIAL"))), QSet<QString>{branch});
+    QCOMPARE(listNumbers(),
+             numbers(QStringLiteral("SELECT NRSEQLANCDESP FROM LANCDESP WHERE CDFILIAL = ? AND DTLANCDESP >= ? AND DTLANCDESP <= ?"),
+                     {branch, iso(m_proc.addDays(-30)), iso(m_proc.addDays(30))}));
 
     // --- A new posting typed from the keyboard: in the list, in the database, accounted
     const TypedPosting cash{today, QStringLiteral("1"), QStringLiteral("Resmas de papel A4 (%1)").arg(kind),
@@ -340,6 +368,21 @@ void tst_EndToEnd::aPersonWalksTheWholeRoad()
         return;
     QVERIFY(distinct(road.listColumn(QStringLiteral("CDFILIAL"))).size() > 1);
     QVERIFY(road.listColumn(QStringLiteral("DSLANCDESP")).contains(cash.description));
+    // and the filter dialog is a new one: every branch, the default dates
+    bool defaultsShown = false;
+    ui.queueModal([&](QDialog &dlg) {
+        defaultsShown = true;
+        [&] {
+            QVERIFY(dlg.findChild<QRadioButton *>(QStringLiteral("rbtTodosFili"))->isChecked());
+            QVERIFY(!dlg.findChild<QAbstractButton *>(QStringLiteral("sbtFilial"))->isEnabled());
+            QCOMPARE(dlg.findChild<TDateEditPlus *>(QStringLiteral("depDataIni"))->GetDate(), m_proc.addDays(-30));
+            QCOMPARE(dlg.findChild<TDateEditPlus *>(QStringLiteral("depDataFin"))->GetDate(), m_proc.addDays(30));
+        }();
+        return int(QDialog::Rejected); // closed without confirming
+    });
+    QVERIFY(road.click("sbtFiltro"));
+    QVERIFY(defaultsShown);
+    QCOMPARE(road.listCount(), initialRows + 1);
 
     // --- PostgreSQL: a second workstation on a second application server, one database
     if (db.isPostgres()) {
