@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 ServerProcess::ServerProcess(QString databaseAddress, bool demo, QStringList extraArgs)
@@ -65,6 +66,8 @@ bool ServerProcess::launch(quint16 port, int timeoutMs)
     m_process->setArguments(args);
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(m_logFile, QIODevice::Append);
+    // A test that crashes must not leave its server behind.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start();
     ++m_launches;
     if (!m_process->waitForStarted(10000)) {
