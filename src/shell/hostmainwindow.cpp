@@ -70,6 +70,8 @@ HostMainWindow::HostMainWindow(QWidget *parent)
 
 HostMainWindow::~HostMainWindow()
 {
+    // Sub-windows destroyed with the MDI area must not call back into a half-destroyed window.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
     if (HostMainForm() == this)
         SetHostShell(nullptr, nullptr);
 }
