@@ -14,6 +14,8 @@ QString ServerOptions::helpText()
         "                           (padrão 127.0.0.1:8765; porta 0 escolhe uma porta livre)\n"
         "  --database BANCO         caminho de um arquivo SQLite ou URL\n"
         "                           postgresql://usuário[:senha]@servidor[:porta]/banco\n"
+        "                           (sem --database, vale a variável de ambiente\n"
+        "                           GESTAO_DATABASE, que não expõe a senha na linha de comando)\n"
         "  --demo                   cria e preenche os dados de demonstração quando o banco é novo\n"
         "  --max-connections N      número máximo de conexões simultâneas (padrão 256)\n"
         "  --help                   mostra esta ajuda\n"
@@ -76,8 +78,12 @@ core::Expected<ServerOptions> ServerOptions::parse(const QStringList &arguments)
             return R::failure(QStringLiteral("opção desconhecida: %1").arg(arguments.at(i)));
         }
     }
+    // A PostgreSQL address may carry a password: it can come from the environment instead of
+    // the command line, where every user of the machine could read it.
+    if (o.database.isEmpty())
+        o.database = qEnvironmentVariable("GESTAO_DATABASE");
     if (!o.help && o.database.isEmpty())
-        return R::failure(QStringLiteral("informe o banco de dados com --database"));
+        return R::failure(QStringLiteral("informe o banco de dados com --database (ou GESTAO_DATABASE)"));
     return o;
 }
 

@@ -61,7 +61,7 @@ Database::Database(const DatabaseAddress &address, const QString &connectionName
         execOnce(QStringLiteral("PRAGMA journal_mode=WAL"));
         // FULL: a save that was answered survives a crash of the machine, not only of the
         // process.
-        execOnce(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        execOnce(QStringLiteral("PRAGMA synchronous=FULL"));
         execOnce(QStringLiteral("PRAGMA foreign_keys=ON"));
         // Every connection has its own page cache, emptied whenever another one writes; reading
         // through a memory map spares a system call per page.
