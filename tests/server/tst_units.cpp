@@ -127,6 +127,22 @@ private slots:
         QVERIFY(!ServerOptions::parse({"--listen", "nowhere:1", "--database", "x"}).ok());
     }
 
+    void shouldTakeTheDatabaseFromTheEnvironmentWhenNotGiven()
+    {
+        // Given no --database and an address in GESTAO_DATABASE
+        qunsetenv("GESTAO_DATABASE");
+        QVERIFY(!ServerOptions::parse({"--listen", "127.0.0.1:0"}).ok());
+        qputenv("GESTAO_DATABASE", "postgresql://gestao:segredo@db/empresa");
+        // Then the environment's address is used, and --database still wins over it
+        auto fromEnv = ServerOptions::parse({"--listen", "127.0.0.1:0"});
+        auto explicitOne = ServerOptions::parse({"--database", "/tmp/y.db"});
+        qunsetenv("GESTAO_DATABASE");
+        QVERIFY(fromEnv.ok());
+        QCOMPARE(fromEnv->database, QStringLiteral("postgresql://gestao:segredo@db/empresa"));
+        QVERIFY(explicitOne.ok());
+        QCOMPARE(explicitOne->database, QStringLiteral("/tmp/y.db"));
+    }
+
     void shouldKeepDialectDifferencesInTheMarkers()
     {
         const QString sql = QStringLiteral("SELECT 1 FROM T X WHERE D <= {date} AND S = {ts} {lock:X}");
