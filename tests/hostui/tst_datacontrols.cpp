@@ -12,8 +12,11 @@
 #include "host/ui/tflatbutton.h"
 
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 struct Postings
@@ -260,6 +263,71 @@ private slots:
         QCOMPARE(grid.currentIndex().row(), p.ds.RecNo());
         QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    // The grid and its dataset may go in either order (a screen's datasets and grid are
+    // destroyed by Qt in creation order), and the dataset may still be reloaded or destroyed
+    // while the grid is being torn down (a box's exit handler running as the focus leaves it).
+    void gridShouldSurviveItsDataSetGoingFirstOrLast_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("dataset destroyed first") << QStringLiteral("dataset-first");
+        QTest::newRow("grid destroyed first") << QStringLiteral("grid-first");
+        QTest::newRow("dataset reloaded while the grid goes") << QStringLiteral("reload-during-grid");
+        QTest::newRow("dataset destroyed while the grid goes") << QStringLiteral("destroy-during-grid");
+        QTest::newRow("dataset reloaded after its source went") << QStringLiteral("source-first");
+    }
+    void gridShouldSurviveItsDataSetGoingFirstOrLast()
+    {
+        QFETCH(QString, order);
+        auto p = std::make_unique<Postings>();
+        auto window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        auto *grid = new TDBGrid(window.get());
+        layout->addWidget(grid);
+        grid->SetColumns({"DTLANCDESP", "NMFILIAL", "VRLANCDESP"});
+        grid->SetColumnTitle("NMFILIAL", "Filial");
+        grid->SetDataSource(&p->source);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QPointer<QAbstractItemModel> model = grid->model();
+        QVERIFY(model);
+        const QCborValue data = p->ds.GetData();
+
+        if (order == u"dataset-first") {
+            p.reset();
+            grid->repaint();
+            QApplication::processEvents();
+            QCOMPARE(grid->model()->rowCount(), 0);
+            window.reset();
+        } else if (order == u"source-first") {
+            // The grid keeps showing the dataset it was given until that goes too.
+            auto source = std::make_unique<DataSource>(&p->ds, nullptr);
+            grid->SetDataSource(source.get());
+            source.reset();
+            p->ds.SetData(data);
+            grid->repaint();
+            QCOMPARE(grid->model()->rowCount(), 2);
+            window.reset();
+        } else if (order == u"grid-first") {
+            window.reset();
+            // nothing of the grid is left listening to the dataset
+            QVERIFY(model.isNull());
+            p->ds.SetData(data);
+            p->ds.Last();
+            p.reset();
+        } else {
+            const bool destroy = order == u"destroy-during-grid";
+            QObject::connect(grid, &QObject::destroyed, [&] {
+                if (destroy)
+                    p.reset();
+                else
+                    p->ds.SetData(data);
+            });
+            window.reset();
+            QVERIFY(model.isNull());
+            p.reset();
+        }
     }
 
     void navigatorShouldMoveTheCursorAndBeOffWithoutSource()

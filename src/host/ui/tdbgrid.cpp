@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <utility>
+
 class TDBGrid::GridModel : public DataSetTableModel
 {
 public:
@@ -64,6 +66,27 @@ TDBGrid::TDBGrid(QWidget *parent)
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
+}
+
+TDBGrid::~TDBGrid()
+{
+    // Qt tears the grid down in steps after this body: until the last one, the model's and the
+    // data source's connections to this grid would still be live, and a dataset reloaded or
+    // destroyed meanwhile (an exit handler running as the focus leaves the grid) would call
+    // into a grid whose own members are gone. Cut them now, and take the model along: left
+    // behind, it would stay connected to the dataset with a dangling grid pointer.
+    disconnect(m_dataConnection);
+    disconnect(m_stateConnection);
+    disconnect(m_setConnection);
+    if (m_model) {
+        m_model->disconnect(this);
+        QItemSelectionModel *selection = selectionModel();
+        if (selection)
+            selection->disconnect(this);
+        setModel(nullptr);
+        delete selection;
+        delete std::exchange(m_model, nullptr);
+    }
 }
 
 DataSetTableModel *TDBGrid::Model() const
@@ -131,11 +154,15 @@ void TDBGrid::rebuild()
 
 void TDBGrid::applyColumnWidths()
 {
-    if (!m_model || !m_model->dataSet())
+    ClientDataSet *ds = m_model ? m_model->dataSet() : nullptr;
+    if (!ds)
         return;
     const int charWidth = fontMetrics().averageCharWidth();
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        const Field &f = m_model->dataSet()->FieldAt(m_model->fieldIndex(c));
+        const int field = m_model->fieldIndex(c);
+        if (field < 0 || field >= ds->FieldCount())
+            continue;
+        const Field &f = ds->FieldAt(field);
         const int title = fontMetrics().horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 24;
         const int content = f.DataType() == core::FieldType::DateTime
                                 ? fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12

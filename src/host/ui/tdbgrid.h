@@ -19,6 +19,7 @@ class GESTAO_HOST_EXPORT TDBGrid : public QTableView
 
 public:
     explicit TDBGrid(QWidget *parent = nullptr);
+    ~TDBGrid() override;
 
     void SetDataSource(DataSource *source);
     DataSource *GetDataSource() const { return m_source; }
@@ -40,7 +41,7 @@ private:
     QStringList m_columns;
     QHash<QString, QString> m_titles;
     QHash<QString, Qt::Alignment> m_titleAlignments;
-    GridModel *m_model = nullptr;
+    GridModel *m_model = nullptr; // owned; never outlives the grid
     bool m_syncing = false;
     QMetaObject::Connection m_dataConnection;
     QMetaObject::Connection m_stateConnection;
