@@ -330,6 +330,83 @@ private slots:
         }
     }
 
+    // A data-aware control being destroyed is no longer refreshed or asked for its text, even
+    // when its dataset moves, posts or goes during the last steps of the teardown.
+    void controlsShouldLetGoOfTheirDataSetWhenDestroyed_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("action");
+        for (const char *control : {"edit", "date", "text", "navigator"}) {
+            for (const char *action : {"move", "post", "reload", "destroy"})
+                QTest::addRow("%s, dataset %s", control, action) << QString::fromLatin1(control) << QString::fromLatin1(action);
+        }
+    }
+    void controlsShouldLetGoOfTheirDataSetWhenDestroyed()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, action);
+        auto p = std::make_unique<Postings>();
+        ScriptedUiServices ui;
+        auto window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        QWidget *box = nullptr;
+        if (control == u"edit") {
+            auto *edit = new TDBEdit(window.get());
+            edit->SetDataSource(&p->source);
+            edit->SetDataField("NMFILIAL");
+            box = edit;
+        } else if (control == u"date") {
+            auto *date = new TDBDateEditPlus(window.get());
+            date->SetDataSource(&p->source);
+            date->SetDataField("DTLANCDESP");
+            box = date;
+        } else if (control == u"text") {
+            auto *text = new TDBText(window.get());
+            text->SetDataSource(&p->source);
+            text->SetDataField("NMFILIAL");
+            box = text;
+        } else {
+            auto *nav = new TDBNavigator(window.get());
+            nav->SetDataSource(&p->source);
+            box = nav;
+        }
+        layout->addWidget(box);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        p->ds.Edit();
+        // Text typed into a box that then goes is not stored by a later post.
+        if (auto *edit = qobject_cast<TEditBase *>(box)) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, control == u"date" ? "05122026" : "Digitado");
+        }
+        const QCborValue data = p->ds.GetData();
+        QObject::connect(box, &QObject::destroyed, [&] {
+            if (action == u"move") {
+                p->ds.Cancel();
+                p->ds.Last();
+            } else if (action == u"post") {
+                p->ds.FieldByName("NMFILIAL").SetAsString("Outra");
+                p->ds.Post();
+            } else if (action == u"reload") {
+                p->ds.Cancel();
+                p->ds.SetData(data);
+            } else {
+                p.reset();
+            }
+        });
+        delete box;
+        if (p) {
+            QCOMPARE(p->ds.RecordCount(), 2);
+            if (action == u"post") {
+                QCOMPARE(p->ds.FieldByName("NMFILIAL").AsString(), QStringLiteral("Outra"));
+                QCOMPARE(p->ds.FieldByName("DTLANCDESP").AsDateTime().date(), QDate(2026, 12, 1));
+            }
+            p.reset();
+        }
+        window.reset();
+    }
+
     void navigatorShouldMoveTheCursorAndBeOffWithoutSource()
     {
         Postings p;

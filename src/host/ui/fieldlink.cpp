@@ -8,6 +8,18 @@ FieldLink::FieldLink(QObject *owner)
 {
 }
 
+void FieldLink::Unbind()
+{
+    OnRefresh = nullptr;
+    OnFlush = nullptr;
+    disconnect(m_data);
+    disconnect(m_state);
+    disconnect(m_changed);
+    disconnect(m_post);
+    m_source = nullptr;
+    m_dataSet = nullptr;
+}
+
 void FieldLink::SetDataSource(DataSource *source)
 {
     if (m_source == source)

@@ -23,6 +23,11 @@ class GESTAO_HOST_EXPORT FieldLink : public QObject
 public:
     explicit FieldLink(QObject *owner);
 
+    // Lets go of the data source and drops both callbacks. The owning control calls it from its
+    // destructor: Qt deletes the link only after the control's own members are gone, and a
+    // refresh or flush in between would reach a control that is half destroyed.
+    void Unbind();
+
     void SetDataSource(DataSource *source);
     DataSource *GetDataSource() const { return m_source; }
     void SetFieldName(const QString &name);

@@ -15,6 +15,11 @@ TDBDateEditPlus::TDBDateEditPlus(QWidget *parent)
     m_link->OnFlush = [this] { UpdateRecord(); };
 }
 
+TDBDateEditPlus::~TDBDateEditPlus()
+{
+    m_link->Unbind();
+}
+
 void TDBDateEditPlus::SetDataSource(DataSource *source)
 {
     m_link->SetDataSource(source);

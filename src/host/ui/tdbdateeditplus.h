@@ -17,6 +17,7 @@ class GESTAO_HOST_EXPORT TDBDateEditPlus : public TDateEditPlus
 
 public:
     explicit TDBDateEditPlus(QWidget *parent = nullptr);
+    ~TDBDateEditPlus() override;
 
     void SetDataSource(DataSource *source);
     DataSource *GetDataSource() const;

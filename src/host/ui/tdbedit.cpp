@@ -15,6 +15,11 @@ TDBEdit::TDBEdit(QWidget *parent)
     m_link->OnFlush = [this] { UpdateRecord(); };
 }
 
+TDBEdit::~TDBEdit()
+{
+    m_link->Unbind();
+}
+
 void TDBEdit::SetDataSource(DataSource *source)
 {
     m_link->SetDataSource(source);

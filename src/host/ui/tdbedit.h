@@ -18,6 +18,7 @@ class GESTAO_HOST_EXPORT TDBEdit : public TEditBase
 
 public:
     explicit TDBEdit(QWidget *parent = nullptr);
+    ~TDBEdit() override;
 
     void SetDataSource(DataSource *source);
     DataSource *GetDataSource() const;

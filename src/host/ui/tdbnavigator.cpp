@@ -28,6 +28,14 @@ TDBNavigator::TDBNavigator(QWidget *parent)
     updateButtons();
 }
 
+TDBNavigator::~TDBNavigator()
+{
+    // The data source would otherwise still reach updateButtons while Qt finishes tearing
+    // the navigator down.
+    disconnect(m_data);
+    disconnect(m_state);
+}
+
 void TDBNavigator::SetDataSource(DataSource *source)
 {
     disconnect(m_data);

@@ -16,6 +16,7 @@ class GESTAO_HOST_EXPORT TDBNavigator : public QWidget
 
 public:
     explicit TDBNavigator(QWidget *parent = nullptr);
+    ~TDBNavigator() override;
 
     void SetDataSource(DataSource *source);
     DataSource *GetDataSource() const { return m_source; }

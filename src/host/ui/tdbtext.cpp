@@ -12,6 +12,11 @@ TDBText::TDBText(QWidget *parent)
     m_link->OnRefresh = [this] { refresh(); };
 }
 
+TDBText::~TDBText()
+{
+    m_link->Unbind();
+}
+
 void TDBText::SetDataSource(DataSource *source)
 {
     m_link->SetDataSource(source);

@@ -14,6 +14,7 @@ class GESTAO_HOST_EXPORT TDBText : public QLabel
 
 public:
     explicit TDBText(QWidget *parent = nullptr);
+    ~TDBText() override;
 
     // nullptr shows nothing (a screen detaches it while a posting is open).
     void SetDataSource(DataSource *source);
