@@ -70,7 +70,8 @@ TfrmContabilizacao::TfrmContabilizacao(const AccountingEntry &entry, QWidget *pa
     setObjectName(QStringLiteral("frmContabilizacao"));
     setWindowTitle(QStringLiteral("Contabilização"));
     setModal(true);
-    resize(940, 560);
+    // Wide enough for a posting's history text on the usual 1366-pixel office screen.
+    resize(1120, 560);
 
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;

@@ -46,10 +46,10 @@ QLabel *newLabel(QWidget *parent, const char *name, const QString &caption)
 void TfrmLancDesp::createCommands()
 {
     sbtFiltro = new TFlatButton(QStringLiteral("sbtFiltro"), QStringLiteral("Filtrar"),
-                                StandardCommandIcon(CommandIcon::Options, this), this);
+                                StandardCommandIcon(CommandIcon::Filter, this), this);
     sbtFiltro->setText(QStringLiteral("Filtrar"));
     sbtContab = new TFlatButton(QStringLiteral("sbtContab"), QStringLiteral("Contabilizar"),
-                                StandardCommandIcon(CommandIcon::Edit, this), this);
+                                StandardCommandIcon(CommandIcon::Accounting, this), this);
     sbtContab->setText(QStringLiteral("Contabilizar"));
     AddToolButton(sbtFiltro);
     AddToolButton(sbtContab);
@@ -190,8 +190,9 @@ void TfrmLancDesp::createFormPage()
     const auto codeWidth = [](QWidget *w, int chars) {
         w->setMaximumWidth(w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 24);
     };
+    // The three code boxes share one width, so their lookup buttons line up in one column.
     codeWidth(depDataMov, 12);
-    codeWidth(medTpLanc, 8);
+    codeWidth(medTpLanc, 6);
     codeWidth(medFilial, 6);
     codeWidth(edtCdEmpresa, 6);
     codeWidth(medCentCust, 6);

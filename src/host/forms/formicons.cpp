@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <iterator>
+
 namespace {
 QIcon printerGlyph(const QWidget *context)
 {
@@ -23,6 +25,47 @@ QIcon printerGlyph(const QWidget *context)
     p.setPen(QPen(ink, 1));
     p.drawLine(8, 16, 14, 16);
     p.drawLine(8, 18, 13, 18);
+    return QIcon(pm);
+}
+
+// A funnel: what a filter looks like on every desktop, and unlike a floppy disk it is not
+// mistaken for "save".
+QIcon funnelGlyph(const QWidget *context)
+{
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = context->palette().color(QPalette::WindowText);
+    p.setPen(QPen(ink, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(70, 130, 200));
+    const QPointF funnel[] = {{1.5, 3}, {20.5, 3}, {13, 11.5}, {13, 19}, {9, 21}, {9, 11.5}};
+    p.drawPolygon(funnel, int(std::size(funnel)));
+    p.setPen(QPen(QColor(255, 255, 255, 170), 1));
+    p.drawLine(QPointF(4, 4.5), QPointF(18, 4.5));
+    return QIcon(pm);
+}
+
+// A ledger page with debit and credit columns, so that posting to the books does not wear the
+// same icon as changing a record.
+QIcon ledgerGlyph(const QWidget *context)
+{
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = context->palette().color(QPalette::WindowText);
+    p.setPen(QPen(ink, 1.2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(2.5, 1.5, 17, 19), 1.5, 1.5);
+    p.setPen(QPen(QColor(70, 130, 200), 1));
+    for (double y : {6.5, 10.5, 14.5})
+        p.drawLine(QPointF(4, y), QPointF(18, y));
+    p.setPen(QPen(QColor(200, 60, 60), 1));
+    p.drawLine(QPointF(11, 3), QPointF(11, 19));
+    p.setPen(QPen(ink, 1.6));
+    p.drawLine(QPointF(5, 17.5), QPointF(9, 17.5));
+    p.drawLine(QPointF(13, 17.5), QPointF(17, 17.5));
     return QIcon(pm);
 }
 } // namespace
@@ -51,10 +94,16 @@ QIcon StandardCommandIcon(CommandIcon icon, const QWidget *context)
     case CommandIcon::SaveAs: c = {"document-save-as", QStyle::SP_DialogSaveButton}; break;
     case CommandIcon::Options: c = {"document-save", QStyle::SP_DialogSaveButton}; break;
     case CommandIcon::Load: c = {"document-open", QStyle::SP_DialogOpenButton}; break;
+    case CommandIcon::Filter: c = {"view-filter", QStyle::SP_CustomBase}; break;
+    case CommandIcon::Accounting: c = {"accessories-calculator", QStyle::SP_CustomBase}; break;
     }
     const QIcon themed = QIcon::fromTheme(QString::fromLatin1(c.theme));
     if (!themed.isNull())
         return themed;
+    if (icon == CommandIcon::Filter)
+        return funnelGlyph(context);
+    if (icon == CommandIcon::Accounting)
+        return ledgerGlyph(context);
     if (c.fallback == QStyle::SP_CustomBase)
         return printerGlyph(context);
     return context->style()->standardIcon(c.fallback, nullptr, context);
