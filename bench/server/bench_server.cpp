@@ -144,8 +144,10 @@ void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
         t.start();
         ClientDataSet cds;
         addListFields(cds);
-        const QCborValue answer = net.AppServerCall(QStringLiteral("GetLancamentos"), args);
-        cds.SetData(core::ServerResult::fromCbor(answer)->data);
+        auto packet = net.AppServerCallPacket(QStringLiteral("GetLancamentos"), args);
+        if (!packet)
+            qFatal("GetLancamentos: %s", qPrintable(packet.error()));
+        cds.SetData(std::move(packet).value());
         if (cds.RecordCount() != kListRows)
             state.SkipWithError("wrong row count");
         total += t.nsecsElapsed() / 1e6;
@@ -153,7 +155,7 @@ void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
     }
     g_results["list_server_ms"] = total / n;
     {
-        // Where the time goes, once.
+        // Where the time goes, once; the general path (a QCborValue tree, then SetData) for comparison.
         QElapsedTimer t;
         t.start();
         const QCborValue answer = net.AppServerCall(QStringLiteral("GetLancamentos"), args);
@@ -167,6 +169,15 @@ void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
         cds.SetData(packet);
         const double setDataMs = t.nsecsElapsed() / 1e6;
         g_results["list_call_ms"] = callMs;
+        g_results["list_tree_path_ms"] = callMs + unwrapMs + setDataMs;
+        t.restart();
+        auto streamed = net.AppServerCallPacket(QStringLiteral("GetLancamentos"), args);
+        g_results["list_stream_call_ms"] = t.nsecsElapsed() / 1e6;
+        t.restart();
+        ClientDataSet cds2;
+        addListFields(cds2);
+        cds2.SetData(std::move(streamed).value());
+        g_results["list_stream_setdata_ms"] = t.nsecsElapsed() / 1e6;
         // the call without the client's decoding: bytes received, then decoded
         WireClient raw;
         raw.connectTo(f.server->host(), f.server->port());
@@ -195,13 +206,15 @@ void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
     ClientDataSet kept;
     addListFields(kept);
     qint64 packetBytes = 0;
+    {
+        const QCborValue answer = net.AppServerCall(QStringLiteral("GetLancamentos"), args);
+        packetBytes = core::ServerResult::fromCbor(answer)->data.toCbor().size();
+    }
     malloc_trim(0);
     const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
     {
-        const QCborValue answer = net.AppServerCall(QStringLiteral("GetLancamentos"), args);
-        const QCborValue packet = core::ServerResult::fromCbor(answer)->data;
-        packetBytes = packet.toCbor().size();
-        kept.SetData(packet);
+        auto packet = net.AppServerCallPacket(QStringLiteral("GetLancamentos"), args);
+        kept.SetData(std::move(packet).value());
     }
     // The answer and its decoded tree are gone; what is left is the dataset.
     malloc_trim(0);
@@ -445,6 +458,10 @@ int main(int argc, char **argv)
         std::printf("list load split: call %.1f ms (server and transfer %.1f ms, CBOR decoding %.1f ms), SetData %.1f ms\n",
                     g_results["list_call_ms"], g_results["list_receive_ms"], g_results["list_decode_ms"],
                     g_results["list_setdata_ms"]);
+    if (has("list_stream_call_ms"))
+        std::printf("list load split, streamed packet: call with decoding %.1f ms, SetData %.1f ms;"
+                    " the same through a QCborValue tree: %.1f ms\n",
+                    g_results["list_stream_call_ms"], g_results["list_stream_setdata_ms"], g_results["list_tree_path_ms"]);
     if (has("list_packet_mb"))
         std::printf("list memory: dataset %.1f MiB, packet %.1f MiB: ratio %.2f (goal <= 3)\n", g_results["list_dataset_mb"],
                     g_results["list_packet_mb"], g_results["list_dataset_mb"] / g_results["list_packet_mb"]);

@@ -13,6 +13,8 @@ struct DataPacket
     int fieldIndex(const QString &name) const { return indexOfField(fields, name); }
     QCborValue toCbor() const;
     static Expected<DataPacket> fromCbor(const QCborValue &value);
+    // The same from encoded bytes holding exactly one packet, decoded without a QCborValue tree.
+    static Expected<DataPacket> fromCborBytes(const QByteArray &bytes);
     static bool looksLikePacket(const QCborValue &value);
 };
 

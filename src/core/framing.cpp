@@ -43,6 +43,20 @@ void FrameReader::append(const QByteArray &bytes)
 
 FrameReader::Status FrameReader::next(QCborValue *item)
 {
+    QByteArray body;
+    const Status status = nextBody(&body);
+    if (status != Status::Item)
+        return status;
+    QString error;
+    if (!decodeSingleItem(body, item, &error)) {
+        m_error = error;
+        return Status::Error;
+    }
+    return Status::Item;
+}
+
+FrameReader::Status FrameReader::nextBody(QByteArray *body)
+{
     if (!m_error.isEmpty())
         return Status::Error;
     if (buffered() < 4)
@@ -54,7 +68,14 @@ FrameReader::Status FrameReader::next(QCborValue *item)
     }
     if (buffered() - 4 < qsizetype(length))
         return Status::NeedMore;
-    const QByteArray body = m_buffer.mid(m_offset + 4, length);
+    if (m_offset == 0 && buffered() == 4 + qsizetype(length)) {
+        // The usual case of one whole answer in the buffer: hand it over without a copy.
+        *body = std::move(m_buffer);
+        body->remove(0, 4);
+        m_buffer.clear();
+        return Status::Item;
+    }
+    *body = m_buffer.mid(m_offset + 4, length);
     m_offset += 4 + qsizetype(length);
     if (m_offset == m_buffer.size()) {
         m_buffer.clear();
@@ -62,11 +83,6 @@ FrameReader::Status FrameReader::next(QCborValue *item)
     } else if (m_offset > (1 << 20)) {
         m_buffer.remove(0, m_offset);
         m_offset = 0;
-    }
-    QString error;
-    if (!decodeSingleItem(body, item, &error)) {
-        m_error = error;
-        return Status::Error;
     }
     return Status::Item;
 }

@@ -21,6 +21,8 @@ public:
     void append(const QByteArray &bytes);
     // Item: *item holds the next message. Error: error() says why.
     Status next(QCborValue *item);
+    // Item: *body holds the next message's bytes, not yet decoded (for decoders of their own).
+    Status nextBody(QByteArray *body);
     const QString &error() const { return m_error; }
     qsizetype buffered() const { return m_buffer.size() - m_offset; }
 

@@ -116,10 +116,15 @@ void ClientDataSet::SetData(const QCborValue &packet)
     auto decoded = core::DataPacket::fromCbor(packet);
     if (!decoded)
         throw EDatabaseError(QStringLiteral("Pacote de dados inválido: %1").arg(decoded.error()));
-    SetData(decoded.value());
+    SetData(std::move(decoded).value());
 }
 
 void ClientDataSet::SetData(const core::DataPacket &packet)
+{
+    SetData(core::DataPacket(packet)); // rows are implicitly shared: copying them is cheap
+}
+
+void ClientDataSet::SetData(core::DataPacket &&packet)
 {
     if (m_fields.empty() || m_fieldsFromPacket) {
         if (FieldDefs() != packet.fields) {
@@ -149,17 +154,21 @@ void ClientDataSet::SetData(const core::DataPacket &packet)
     std::vector<core::Row> rows;
     rows.reserve(size_t(packet.rows.size()));
     if (sameLayout) {
-        // The common case: the server sends our own layout; rows are shared, not copied.
-        for (const core::Row &r : packet.rows)
-            rows.push_back(r);
+        // The common case: the server sends our own layout; rows are taken over, not copied.
+        for (core::Row &r : packet.rows)
+            rows.push_back(std::move(r));
+        packet.rows.clear();
         for (int i = 0; i < n; ++i) {
             const Field &f = FieldAt(i);
             if (f.DataType() != core::FieldType::String || f.Size() <= 0)
                 continue;
             for (core::Row &r : rows) {
                 const QVariant &v = r.at(i);
-                if (v.typeId() == QMetaType::QString && v.toString().size() > f.Size())
-                    r[i] = v.toString().left(f.Size());
+                if (v.typeId() != QMetaType::QString)
+                    continue;
+                const QString &text = *static_cast<const QString *>(v.constData());
+                if (text.size() > f.Size())
+                    r[i] = text.left(f.Size());
             }
         }
     } else {

@@ -57,6 +57,7 @@ public:
     // Starts a new change log and leaves the first row current.
     void SetData(const QCborValue &packet);
     void SetData(const core::DataPacket &packet);
+    void SetData(core::DataPacket &&packet); // takes the rows over
     // The content as a data packet; null QCborValue when closed.
     QCborValue GetData() const;
     core::DataPacket ToPacket() const;

@@ -1,6 +1,7 @@
 #include "host/net/netconnection.h"
 
 #include "core/framing.h"
+#include "core/packetstream.h"
 #include "core/rpcmessage.h"
 #include "core/wirevalue.h"
 #include "host/session.h"
@@ -126,6 +127,33 @@ void TNetConnection::lost(const QString &why)
 
 QCborValue TNetConnection::AppServerCall(const QString &method, const QVariantList &args)
 {
+    return readResponse(sendRequest(method, args));
+}
+
+core::Expected<core::DataPacket> TNetConnection::AppServerCallPacket(const QString &method, const QVariantList &args)
+{
+    using R = core::Expected<core::DataPacket>;
+    const quint64 id = sendRequest(method, args);
+    while (true) {
+        auto response = core::decodePacketResponse(readResponseBody());
+        if (!response.ok())
+            lost(QStringLiteral("resposta malformada: %1").arg(response.error()));
+        if (response->id == 0 && response->isFault)
+            lost(response->fault); // the server refused the connection as a whole
+        if (response->id != id)
+            continue; // the hello's answer, or one of a call that timed out earlier
+        if (response->isFault)
+            throw ENetError(response->fault);
+        if (response->failed)
+            return R::failure(response->error);
+        if (!response->packetError.isEmpty())
+            throw ENetError(QStringLiteral("Pacote de dados inválido: %1").arg(response->packetError));
+        return std::move(response).value().packet;
+    }
+}
+
+quint64 TNetConnection::sendRequest(const QString &method, const QVariantList &args)
+{
     if (m_observer)
         m_observer(method, args);
     ensureConnected();
@@ -142,30 +170,40 @@ QCborValue TNetConnection::AppServerCall(const QString &method, const QVariantLi
         if (!m_socket->waitForBytesWritten(m_callTimeoutMs))
             lost(m_socket->errorString());
     }
-    return readResponse(id);
+    return id;
 }
 
 QCborValue TNetConnection::readResponse(quint64 id)
 {
+    while (true) {
+        QCborValue item;
+        QString error;
+        if (!core::decodeSingleItem(readResponseBody(), &item, &error))
+            lost(QStringLiteral("resposta malformada: %1").arg(error));
+        const auto response = core::RpcResponse::fromCbor(item);
+        if (!response.ok())
+            lost(QStringLiteral("resposta malformada: %1").arg(response.error()));
+        if (response->id == 0 && response->isFault)
+            lost(response->fault); // the server refused the connection as a whole
+        if (response->id != id)
+            continue; // the hello's answer, or one of a call that timed out earlier
+        if (response->isFault)
+            throw ENetError(response->fault);
+        return response->result;
+    }
+}
+
+QByteArray TNetConnection::readResponseBody()
+{
     QElapsedTimer timer;
     timer.start();
     while (true) {
-        QCborValue item;
-        const auto status = m_reader->frames.next(&item);
+        QByteArray body;
+        const auto status = m_reader->frames.nextBody(&body);
         if (status == core::FrameReader::Status::Error)
             lost(QStringLiteral("resposta malformada: %1").arg(m_reader->frames.error()));
-        if (status == core::FrameReader::Status::Item) {
-            const auto response = core::RpcResponse::fromCbor(item);
-            if (!response.ok())
-                lost(QStringLiteral("resposta malformada: %1").arg(response.error()));
-            if (response->id == 0 && response->isFault)
-                lost(response->fault); // the server refused the connection as a whole
-            if (response->id != id)
-                continue; // the hello's answer, or one of a call that timed out earlier
-            if (response->isFault)
-                throw ENetError(response->fault);
-            return response->result;
-        }
+        if (status == core::FrameReader::Status::Item)
+            return body;
         if (m_socket->bytesAvailable() > 0) {
             m_reader->frames.append(m_socket->readAll());
             continue;

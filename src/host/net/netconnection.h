@@ -2,6 +2,8 @@
 
 #include "host/hostexport.h"
 #include "host/net/neterror.h"
+#include "core/datapacket.h"
+#include "core/expected.h"
 
 #include <QCborArray>
 #include <QCborValue>
@@ -83,6 +85,11 @@ public:
     // connection breaks, or the server answers with a fault.
     QCborValue AppServerCall(const QString &method, const QVariantList &args = {});
     TAppServerProxy AppServer() { return TAppServerProxy(*this); }
+    // The same for a method that answers with a data packet (a list): the packet is decoded
+    // from the received bytes straight into rows, with no intermediate QCborValue tree.
+    // Failure holds the server's business error text (what CheckResultServ would show). Throws
+    // ENetError as AppServerCall does, and also when the answer carries no valid packet.
+    core::Expected<core::DataPacket> AppServerCallPacket(const QString &method, const QVariantList &args = {});
 
 private:
     bool connectNow();
@@ -91,6 +98,8 @@ private:
     void dropConnection();
     [[noreturn]] void lost(const QString &why);
     QString address() const;
+    quint64 sendRequest(const QString &method, const QVariantList &args);
+    QByteArray readResponseBody();
     QCborValue readResponse(quint64 id);
     void sendHello();
 

@@ -1,0 +1,534 @@
+#include "core/packetstream.h"
+
+#include "core/framing.h"
+#include "core/rpcmessage.h"
+#include "core/serverresult.h"
+#include "core/wirevalue.h"
+
+#include <QCborArray>
+#include <QCborStreamReader>
+#include <QDateTime>
+#include <QHash>
+#include <QTimeZone>
+#include <QUtf8StringView>
+
+#include <cmath>
+#include <limits>
+
+namespace core {
+
+namespace {
+
+QString malformed(QCborStreamReader &reader)
+{
+    return QStringLiteral("CBOR malformado: %1").arg(reader.lastError().toString());
+}
+
+// Reads a whole text string (any chunking). False on a stream error.
+bool readText(QCborStreamReader &reader, QString *out)
+{
+    auto chunk = reader.readString();
+    if (chunk.status == QCborStreamReader::EndOfString) {
+        out->clear();
+        return true;
+    }
+    if (chunk.status != QCborStreamReader::Ok)
+        return false;
+    *out = std::move(chunk.data);
+    while ((chunk = reader.readString()).status == QCborStreamReader::Ok)
+        out->append(chunk.data);
+    return chunk.status == QCborStreamReader::EndOfString;
+}
+
+// The same wall-clock reading dateTimeFromWire gives.
+QDateTime parseUtcText(const QString &text)
+{
+    QDateTime utc = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!utc.isValid())
+        return {};
+    if (utc.timeSpec() != Qt::UTC)
+        utc = utc.toUTC();
+    return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
+}
+
+// Reads a whole text string as its UTF-8 bytes into *out (any chunking), refusing bytes that
+// are not UTF-8 as QCborValue does. False on a stream error.
+bool readUtf8(QCborStreamReader &reader, QByteArray *out)
+{
+    out->resize(0);
+    while (true) {
+        const qsizetype size = std::max<qsizetype>(reader.currentStringChunkSize(), 0);
+        const qsizetype old = out->size();
+        out->resize(old + size);
+        const auto chunk = reader.readStringChunk(out->data() + old, size);
+        if (chunk.status == QCborStreamReader::Ok) {
+            out->resize(old + chunk.data);
+            continue;
+        }
+        out->resize(old);
+        return chunk.status == QCborStreamReader::EndOfString;
+    }
+}
+
+// Per column: lists repeat their names and codes row after row, so equal strings share one
+// buffer and equal date texts are parsed once. A column whose values keep differing stops
+// being looked up. Texts are built from their UTF-8 bytes at their exact size.
+struct ColumnCache
+{
+    static constexpr int kMaxEntries = 512;
+    QHash<QByteArray, QString> strings;
+    int hits = 0;
+    bool gaveUp = false;
+    QString lastDateText;
+    QDateTime lastDate;
+
+    QString text(const QByteArray &utf8)
+    {
+        if (gaveUp || utf8.isEmpty())
+            return QString::fromUtf8(utf8);
+        auto it = strings.constFind(utf8);
+        if (it != strings.constEnd()) {
+            ++hits;
+            return it.value();
+        }
+        QString s = QString::fromUtf8(utf8);
+        if (strings.size() >= kMaxEntries) {
+            gaveUp = hits < strings.size(); // mostly distinct values: lookups only cost
+            if (gaveUp)
+                strings.clear();
+            return s;
+        }
+        strings.insert(utf8, s);
+        return s;
+    }
+};
+
+class PacketDecoder
+{
+public:
+    explicit PacketDecoder(QCborStreamReader &reader) : r(reader) {}
+
+    Expected<DataPacket> packet()
+    {
+        using R = Expected<DataPacket>;
+        if (!r.isMap())
+            return r.lastError() != QCborError::NoError ? R::failure(malformed(r))
+                                                        : R::failure(QStringLiteral("pacote de dados deve ser um mapa"));
+        if (!r.enterContainer())
+            return R::failure(malformed(r));
+        bool haveFields = false;
+        bool haveRows = false;
+        QCborValue earlyRows; // rows sent before the fields: typed once the fields are known
+        DataPacket p;
+        while (r.hasNext()) {
+            QString key;
+            if (!r.isString()) {
+                if (!r.next()) // a non-text key and its value are not ours
+                    return R::failure(malformed(r));
+                if (!r.next())
+                    return R::failure(malformed(r));
+                continue;
+            }
+            if (!readText(r, &key))
+                return R::failure(malformed(r));
+            if (key == u"fields" && !haveFields) {
+                const QCborValue fields = QCborValue::fromCbor(r);
+                if (r.lastError() != QCborError::NoError)
+                    return R::failure(malformed(r));
+                auto decoded = fieldsFromCbor(fields);
+                if (!decoded)
+                    return R::failure(decoded.error());
+                p.fields = decoded.value();
+                haveFields = true;
+            } else if (key == u"rows" && !haveRows) {
+                haveRows = true;
+                if (!r.isArray()) {
+                    if (r.lastError() != QCborError::NoError)
+                        return R::failure(malformed(r));
+                    if (!r.next())
+                        return R::failure(malformed(r));
+                    return R::failure(QStringLiteral("pacote de dados sem \"rows\""));
+                }
+                if (haveFields) {
+                    QString error;
+                    if (!rows(p, &error))
+                        return R::failure(error);
+                } else {
+                    earlyRows = QCborValue::fromCbor(r);
+                    if (r.lastError() != QCborError::NoError)
+                        return R::failure(malformed(r));
+                }
+            } else if (!r.next()) {
+                return R::failure(malformed(r));
+            }
+        }
+        if (!r.leaveContainer())
+            return R::failure(malformed(r));
+        if (!haveFields) {
+            auto missing = fieldsFromCbor(QCborValue());
+            return R::failure(missing ? QStringLiteral("pacote de dados sem \"fields\"") : missing.error());
+        }
+        if (!haveRows)
+            return R::failure(QStringLiteral("pacote de dados sem \"rows\""));
+        if (earlyRows.isArray()) {
+            const QCborArray array = earlyRows.toArray();
+            p.rows.reserve(array.size());
+            for (const QCborValue &row : array) {
+                auto decoded = rowFromCbor(p.fields, row);
+                if (!decoded)
+                    return R::failure(decoded.error());
+                p.rows.append(std::move(decoded).value());
+            }
+        }
+        return p;
+    }
+
+private:
+    bool fail(QString *error, QString text)
+    {
+        *error = std::move(text);
+        return false;
+    }
+    bool streamFail(QString *error) { return fail(error, malformed(r)); }
+
+    bool rows(DataPacket &p, QString *error)
+    {
+        m_columns.assign(size_t(p.fields.size()), ColumnCache());
+        if (r.isLengthKnown())
+            p.rows.reserve(qsizetype(std::min<quint64>(r.length(), 1u << 22)));
+        if (!r.enterContainer())
+            return streamFail(error);
+        const qsizetype n = p.fields.size();
+        while (r.hasNext()) {
+            if (!r.isArray()) {
+                if (r.lastError() != QCborError::NoError)
+                    return streamFail(error);
+                return fail(error, QStringLiteral("linha malformada no pacote"));
+            }
+            if (r.isLengthKnown() && r.length() != quint64(n))
+                return fail(error, QStringLiteral("linha com %1 valores para %2 campos").arg(r.length()).arg(n));
+            if (!r.enterContainer())
+                return streamFail(error);
+            Row row;
+            row.reserve(n);
+            qsizetype i = 0;
+            while (r.hasNext()) {
+                if (i >= n)
+                    return fail(error, QStringLiteral("linha com mais de %1 valores para %1 campos").arg(n));
+                QVariant v;
+                if (!value(p.fields[i], m_columns[size_t(i)], &v, error))
+                    return false;
+                row.append(std::move(v));
+                ++i;
+            }
+            if (r.lastError() != QCborError::NoError)
+                return streamFail(error);
+            if (i != n)
+                return fail(error, QStringLiteral("linha com %1 valores para %2 campos").arg(i).arg(n));
+            if (!r.leaveContainer())
+                return streamFail(error);
+            p.rows.append(std::move(row));
+        }
+        if (r.lastError() != QCborError::NoError)
+            return streamFail(error);
+        return r.leaveContainer() || streamFail(error);
+    }
+
+    bool wrong(const FieldDef &field, QString *error)
+    {
+        return fail(error, QStringLiteral("valor de tipo errado no campo %1 (esperado %2)")
+                               .arg(field.name, fieldTypeName(field.type)));
+    }
+
+    // Moves past a scalar that has been read.
+    bool advance(QString *error) { return r.next() || streamFail(error); }
+
+    bool value(const FieldDef &field, ColumnCache &cache, QVariant *out, QString *error)
+    {
+        if (r.lastError() != QCborError::NoError)
+            return streamFail(error);
+        if (r.isNull() || r.isUndefined()) {
+            *out = QVariant();
+            return advance(error);
+        }
+        switch (field.type) {
+        case FieldType::String: {
+            if (!r.isString())
+                return wrong(field, error);
+            if (!readUtf8(r, &m_utf8))
+                return streamFail(error);
+            if (!QUtf8StringView(m_utf8).isValidUtf8())
+                return fail(error, QStringLiteral("CBOR malformado: texto com UTF-8 inválido"));
+            *out = cache.text(m_utf8);
+            return true;
+        }
+        case FieldType::Float:
+            if (r.isDouble() || r.isFloat() || r.isFloat16()) {
+                *out = number();
+                return advance(error);
+            }
+            if (r.isUnsignedInteger()) {
+                *out = double(r.toUnsignedInteger());
+                return advance(error);
+            }
+            if (r.isNegativeInteger()) {
+                *out = -1.0 - double(quint64(r.toNegativeInteger()) - 1);
+                return advance(error);
+            }
+            return wrong(field, error);
+        case FieldType::Integer: {
+            // Integers beyond 64 signed bits decode as doubles elsewhere, and are refused.
+            std::optional<qint64> n;
+            if (r.isUnsignedInteger() && r.toUnsignedInteger() <= quint64(std::numeric_limits<qint64>::max()))
+                n = qint64(r.toUnsignedInteger());
+            else if (r.isNegativeInteger()
+                     && quint64(r.toNegativeInteger()) <= quint64(std::numeric_limits<qint64>::max()) + 1)
+                n = r.toInteger();
+            else if (r.isDouble() || r.isFloat() || r.isFloat16()) {
+                const double d = number();
+                if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+                    n = qint64(d);
+            }
+            if (!n)
+                return wrong(field, error);
+            *out = QVariant::fromValue<qint64>(*n);
+            return advance(error);
+        }
+        case FieldType::Boolean:
+            if (!r.isBool())
+                return wrong(field, error);
+            *out = r.toBool();
+            return advance(error);
+        case FieldType::DateTime:
+            return dateTime(field, cache, out, error);
+        }
+        return wrong(field, error);
+    }
+
+    double number() const
+    {
+        if (r.isDouble())
+            return r.toDouble();
+        if (r.isFloat())
+            return double(r.toFloat());
+        return double(float(r.toFloat16()));
+    }
+
+    bool dateTime(const FieldDef &field, ColumnCache &cache, QVariant *out, QString *error)
+    {
+        if (!r.isTag())
+            return wrong(field, error);
+        const QCborTag tag = r.toTag();
+        if (tag != QCborTag(QCborKnownTags::DateTimeString) && tag != QCborTag(QCborKnownTags::UnixTime_t))
+            return wrong(field, error);
+        if (!r.next())
+            return streamFail(error);
+        QDateTime dt;
+        if (tag == QCborTag(QCborKnownTags::DateTimeString)) {
+            if (!r.isString())
+                return wrong(field, error);
+            QString text;
+            if (!readText(r, &text))
+                return streamFail(error);
+            if (text != cache.lastDateText || !cache.lastDate.isValid()) {
+                cache.lastDate = parseUtcText(text);
+                cache.lastDateText = text;
+            }
+            dt = cache.lastDate;
+        } else {
+            // Seconds since the epoch, as QCborValue reads tag 1.
+            QCborValue seconds;
+            if (r.isUnsignedInteger() || r.isNegativeInteger() || r.isDouble() || r.isFloat() || r.isFloat16()) {
+                seconds = QCborValue::fromCbor(r);
+                if (r.lastError() != QCborError::NoError)
+                    return streamFail(error);
+            } else {
+                return wrong(field, error);
+            }
+            dt = dateTimeFromWire(QCborValue(QCborKnownTags::UnixTime_t, seconds));
+            if (!dt.isValid()) {
+                // QCborValue keeps an epoch number as a tagged number; read it the same way.
+                const qint64 msecs = seconds.isInteger() ? seconds.toInteger() * 1000
+                                                         : qint64(std::llround(seconds.toDouble() * 1000));
+                const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+                dt = QDateTime(utc.date(), utc.time(), Qt::LocalTime);
+            }
+        }
+        if (!dt.isValid())
+            return fail(error, QStringLiteral("data inválida no campo %1").arg(field.name));
+        *out = dt;
+        return true;
+    }
+
+    QCborStreamReader &r;
+    std::vector<ColumnCache> m_columns;
+    QByteArray m_utf8;
+};
+
+} // namespace
+
+Expected<DataPacket> readDataPacket(QCborStreamReader &reader)
+{
+    return PacketDecoder(reader).packet();
+}
+
+Expected<DataPacket> DataPacket::fromCborBytes(const QByteArray &bytes)
+{
+    using R = Expected<DataPacket>;
+    QCborStreamReader reader(bytes);
+    auto packet = readDataPacket(reader);
+    if (!packet)
+        return packet;
+    if (reader.lastError() != QCborError::NoError)
+        return R::failure(malformed(reader));
+    if (reader.currentOffset() != bytes.size())
+        return R::failure(QStringLiteral("bytes além do pacote de dados"));
+    return packet;
+}
+
+namespace {
+
+bool readId(QCborStreamReader &r, quint64 *id)
+{
+    if (!r.isUnsignedInteger())
+        return false;
+    const quint64 v = r.toUnsignedInteger();
+    if (v > quint64(std::numeric_limits<qint64>::max()))
+        return false;
+    *id = v;
+    return r.next();
+}
+
+bool skipEntry(QCborStreamReader &r)
+{
+    return r.next() && r.next();
+}
+
+// {"data": packet} or {"error": text}. False whenever the answer is anything else, or
+// malformed: the caller then decodes it the slow, general way.
+bool readServerResult(QCborStreamReader &r, PacketResponse *out)
+{
+    if (!r.isMap() || !r.enterContainer())
+        return false;
+    bool haveData = false;
+    bool haveError = false;
+    while (r.hasNext()) {
+        QString key;
+        if (!r.isString()) {
+            if (!skipEntry(r))
+                return false;
+            continue;
+        }
+        if (!readText(r, &key))
+            return false;
+        if (key == u"error" && !haveError) {
+            haveError = true;
+            if (!r.isString() || !readText(r, &out->error))
+                return false;
+        } else if (key == u"data" && !haveData) {
+            haveData = true;
+            auto packet = readDataPacket(r);
+            if (!packet)
+                return false;
+            out->packet = std::move(packet).value();
+        } else if (!r.next()) {
+            return false;
+        }
+    }
+    if (!r.leaveContainer() || !(haveData || haveError))
+        return false;
+    if (haveError) {
+        out->failed = true;
+        out->packet = {};
+    }
+    return true;
+}
+
+bool readPacketResponse(QCborStreamReader &r, qsizetype size, PacketResponse *out)
+{
+    if (!r.isMap() || !r.enterContainer())
+        return false;
+    bool haveId = false;
+    bool haveResult = false;
+    while (r.hasNext()) {
+        QString key;
+        if (!r.isString()) {
+            if (!skipEntry(r))
+                return false;
+            continue;
+        }
+        if (!readText(r, &key))
+            return false;
+        if (key == u"id" && !haveId) {
+            if (!readId(r, &out->id))
+                return false;
+            haveId = true;
+        } else if (key == u"fault" && !out->isFault) {
+            if (!r.isString() || !readText(r, &out->fault))
+                return false;
+            out->isFault = true;
+        } else if (key == u"result" && !haveResult) {
+            haveResult = true;
+            if (!readServerResult(r, out))
+                return false;
+        } else if (!r.next()) {
+            return false;
+        }
+    }
+    if (!r.leaveContainer() || r.lastError() != QCborError::NoError || r.currentOffset() != size)
+        return false;
+    if (!haveId || out->isFault) // a fault wins over a result, as in RpcResponse
+        return false;
+    return haveResult;
+}
+
+// The general decoding, for every answer the streaming one does not take.
+Expected<PacketResponse> decodeThroughTree(const QByteArray &body)
+{
+    using R = Expected<PacketResponse>;
+    QCborValue item;
+    QString error;
+    if (!decodeSingleItem(body, &item, &error))
+        return R::failure(error);
+    auto response = RpcResponse::fromCbor(item);
+    if (!response)
+        return R::failure(response.error());
+    PacketResponse out;
+    out.id = response->id;
+    if (response->isFault) {
+        out.isFault = true;
+        out.fault = response->fault;
+        return out;
+    }
+    auto result = ServerResult::fromCbor(response->result);
+    if (!result) {
+        out.packetError = result.error();
+        return out;
+    }
+    if (result->failed) {
+        out.failed = true;
+        out.error = result->error;
+        return out;
+    }
+    auto packet = DataPacket::fromCbor(result->data);
+    if (!packet)
+        out.packetError = packet.error();
+    else
+        out.packet = std::move(packet).value();
+    return out;
+}
+
+} // namespace
+
+Expected<PacketResponse> decodePacketResponse(const QByteArray &body)
+{
+    {
+        QCborStreamReader r(body);
+        PacketResponse out;
+        if (readPacketResponse(r, body.size(), &out))
+            return out;
+    }
+    return decodeThroughTree(body);
+}
+
+} // namespace core
