@@ -4,12 +4,14 @@
 #include "host/ui/fieldtext.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 ScriptedUiError::ScriptedUiError(const QString &text)
     : std::logic_error(text.toStdString())
@@ -229,7 +231,16 @@ int ScriptedUiServices::execModal(QDialog &dialog)
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     dialog.activateWindow();
+    // The window system hands the activation over on a later turn of the event loop, later
+    // still on a loaded machine; a screen's first activation (its defaults, its lists) must
+    // have run before the script fills it in. A dialog that closes itself meanwhile is not
+    // waited for.
+    QDeadlineTimer deadline(10000);
     QApplication::processEvents();
+    while (shown && shown->isVisible() && !shown->isActiveWindow() && !deadline.hasExpired()) {
+        QThread::msleep(1);
+        QApplication::processEvents();
+    }
     auto restore = [&] {
         if (shown) {
             if (shown->isVisible())
