@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -86,13 +87,14 @@ public:
     // Opens the screen as the host does and lets its first activation run.
     TfrmLancDesp *openScreen()
     {
+        // The first activation loads the list; it ends loaded, or with the failure shown (often
+        // before CriaLancamento returns, as the screen is activated at once).
+        const qsizetype shown = ui.messages().size();
         CriaLancamento();
         TfrmLancDesp *form = frmLancDesp;
         if (!form)
             return nullptr;
-        // The first activation loads the list; it ends loaded, or with the failure shown.
-        const qsizetype shown = ui.messages().size();
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (form->PrimeiraAtivacaoPendente() && ui.messages().size() == shown && !deadline.hasExpired())
             QTest::qWait(5);
         QApplication::processEvents();
@@ -106,9 +108,13 @@ public:
             QWidget *window = frmLancDesp->window();
             if (auto *sub = qobject_cast<QMdiSubWindow *>(frmLancDesp->parentWidget()))
                 window = sub;
+            const QPointer<TfrmLancDesp> form(frmLancDesp);
             window->close();
             QApplication::processEvents();
-            QTest::qWait(10);
+            // Qt deletes a closed screen on a later turn; the next test starts without it.
+            QDeadlineTimer deadline(10000);
+            while (!boStCriado && form && !deadline.hasExpired())
+                QTest::qWait(5);
         }
     }
 

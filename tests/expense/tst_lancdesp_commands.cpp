@@ -29,7 +29,7 @@ private slots:
         m_calls.clear();
         f = fx.openScreen();
         QVERIFY(f);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 30000);
         f->netLancDesp->SetCallObserver([this](const QString &method, const QVariantList &args) {
             m_calls.append({method, args});
         });

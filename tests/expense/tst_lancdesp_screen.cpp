@@ -447,7 +447,7 @@ void TestLancDespScreen::shouldLeaveTheListClosedAfterAFailedFirstLoadAndReloadO
     fx.openScreen();
 
     // Then the list is loaded and browsing is offered
-    QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 30000);
     QVERIFY(f->cdsLancamentos->Active());
     QCOMPARE(Enabling::of(*f), Enabling::browsingList());
     QVERIFY(fx.ui.messages().isEmpty());

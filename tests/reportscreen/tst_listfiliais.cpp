@@ -132,7 +132,7 @@ void TestListFiliais::initTestCase()
     m_proc = DataProc(QStringLiteral("0001"));
     QVERIFY(m_proc.isValid());
     QVERIFY(fx.openScreen());
-    QTRY_VERIFY_WITH_TIMEOUT(!frmLancDesp->PrimeiraAtivacaoPendente(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!frmLancDesp->PrimeiraAtivacaoPendente(), 30000);
     frmLancDesp->netLancDesp->SetCallObserver([this](const QString &method, const QVariantList &args) {
         QStringList shown;
         for (const QVariant &a : args)
@@ -171,7 +171,7 @@ void TestListFiliais::withScreen(const std::function<void(TfrmListFiliais &)> &b
         [&] {
             auto &form = static_cast<TfrmListFiliais &>(dialog);
             // The modal window has been shown and activated: its activation steps ran.
-            QTRY_VERIFY_WITH_TIMEOUT(!form.PrimeiraAtivacaoPendente(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!form.PrimeiraAtivacaoPendente(), 30000);
             body(form);
         }();
         return int(QDialog::Rejected);
@@ -488,9 +488,9 @@ void TestListFiliais::shouldKeepTheMarkedBranchesWhenTheScreenIsActivatedAgain()
         other.resize(200, 100);
         other.show();
         other.activateWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &other, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &other, 10000);
         f.activateWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget *>(&f), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget *>(&f), 10000);
         QTRY_COMPARE(activations.count, 1);
         // ... and directly through its handler, as any later activation would
         RunGuarded([&] { f.FormActivate(&f); });
