@@ -36,8 +36,14 @@ class EntryDriver
 public:
     explicit EntryDriver(TfrmLancDesp *form) : f(form) {}
 
-    // The turn of the event loop on which focus moves made inside exits are carried out.
-    static void settle() { QTest::qWait(15); }
+    // The turns of the event loop on which focus moves made inside exits are carried out. A
+    // fixed wait alone is not enough on a loaded machine, where one turn can outlast it and
+    // what that turn posted would be left for later: the queue is then run until it is empty.
+    static void settle()
+    {
+        QTest::qWait(15);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
+    }
 
     static QWidget *focus() { return QApplication::focusWidget(); }
 

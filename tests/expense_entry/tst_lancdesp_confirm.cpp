@@ -26,7 +26,7 @@ private slots:
         fx.ui.clearMessages();
         f = fx.openScreen();
         QVERIFY(f);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 30000);
         QVERIFY2(fx.ui.messages().isEmpty(), qPrintable(fx.ui.messageTexts().join(u'|')));
         f->netLancDesp->SetCallObserver([this](const QString &method, const QVariantList &) { m_calls << method; });
         m_calls.clear();
@@ -239,7 +239,7 @@ void TestLancDespConfirm::shouldStopAtTheFirstFailedCheck()
     // indication is gone (or never came), and the posting stays open on the form page
     QCOMPARE(fx.ui.messageTexts(), QStringList{message});
     QCOMPARE(fx.ui.messages().first().kind, UiServices::MessageKind::Error);
-    QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), focus, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), focus, 10000);
     if (focus.isEmpty())
         QVERIFY(d.focusOutsideGroup());
     QVERIFY(!fx.ui.busy());

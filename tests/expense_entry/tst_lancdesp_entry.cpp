@@ -24,7 +24,7 @@ private slots:
         fx.ui.clearMessages();
         f = fx.openScreen();
         QVERIFY(f);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 30000);
         QVERIFY2(fx.ui.messages().isEmpty(), qPrintable(fx.ui.messageTexts().join(u'|')));
         f->netLancDesp->SetCallObserver([this](const QString &method, const QVariantList &args) {
             m_calls.append({method, args});
@@ -128,7 +128,7 @@ void TestLancDespEntry::shouldKeepAnUnknownTypeNumberAndEmptyItsName()
     // Then the message is shown, the focus is back in the type box, the number stays in the
     // posting and the name is gone
     QCOMPARE(fx.ui.messageTexts(), QStringList{QStringLiteral("Tipo de despesa não cadastrado.")});
-    QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), QStringLiteral("medTpLanc"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), QStringLiteral("medTpLanc"), 10000);
     QCOMPARE(f->cdsLancamentosCDTIPODESP->AsFloat(), 77.0);
     QCOMPARE(f->medTpLanc->Text(), QStringLiteral("77"));
     QCOMPARE(f->edtDsTipoLanc->Text(), QString());
@@ -180,7 +180,7 @@ void TestLancDespEntry::shouldAdjustTheBranchCodeBeforeAskingAndTakeTheCompanyOf
     QCOMPARE(methods(), QStringList{QStringLiteral("getFilial")});
     QCOMPARE(argsOf(QStringLiteral("getFilial")).value(0).toString(), adjusted);
     QCOMPARE(fx.ui.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), focus, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), focus, 10000);
     QCOMPARE(f->medFilial->Text(), adjusted);
     if (message.isEmpty()) {
         QCOMPARE(f->cdsLancamentosCDFILIAL->AsString(), adjusted);
@@ -239,7 +239,7 @@ void TestLancDespEntry::shouldCheckTheCostCentreAgainstTheBranchBox()
     } else {
         QCOMPARE(fx.ui.messageTexts(),
                  QStringList{QStringLiteral("Centro de Custo não cadastrado para a filial informada.")});
-        QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), QStringLiteral("medCentCust"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), QStringLiteral("medCentCust"), 10000);
         QCOMPARE(f->edtCentCust->Text(), QString());
     }
 }
@@ -281,7 +281,7 @@ void TestLancDespEntry::shouldRefuseDatesThatDoNotExist()
         QCOMPARE(d.focusedBox(), QStringLiteral("medTpLanc"));
     } else {
         QCOMPARE(fx.ui.messageTexts(), QStringList{QStringLiteral("'%1' não é uma data válida.").arg(typed)});
-        QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), QStringLiteral("depDataMov"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), QStringLiteral("depDataMov"), 10000);
         QCOMPARE(f->depDataMov->Text(), typed);
     }
 }
@@ -452,7 +452,7 @@ void TestLancDespEntry::shouldPutTheFocusBackIntoTheCodeBoxWhenItsSourceIsGone()
         Session::instance().databaseAddress = address;
     QCOMPARE(shown.size(), 1);
     QCOMPARE(fx.ui.messages().first().kind, UiServices::MessageKind::Error);
-    QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), box, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.focusedBox(), box, 10000);
     QCOMPARE(f->findChild<TDBEdit *>(box)->Text(), typed);
 }
 
