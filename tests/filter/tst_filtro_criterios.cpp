@@ -256,7 +256,9 @@ private slots:
             QApplication::processEvents();
             dlg.depDataIni->SetText(QStringLiteral("30/02/2026"));
             QTest::keyClick(dlg.depDataIni, Qt::Key_Tab);
+            // The focus goes back on a later turn of the event loop; run what is queued.
             QTest::qWait(20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
             if (QWidget *w = QApplication::focusWidget())
                 focusedName = w->objectName();
             return dlg.result();
