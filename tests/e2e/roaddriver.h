@@ -37,7 +37,13 @@ class RoadDriver
 public:
     explicit RoadDriver(HostMainWindow *window) : m_window(window) {}
 
-    static void settle(int ms = 15) { QTest::qWait(ms); }
+    // A short wait, then whatever is still queued (on a loaded machine one turn of the event
+    // loop can outlast the wait, and what it posted would be left for later).
+    static void settle(int ms = 15)
+    {
+        QTest::qWait(ms);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
+    }
 
     // "Módulos > Lançamento de Despesas": the host loads the package and runs IniProc.
     void openFromMenu()

@@ -325,7 +325,8 @@ void tst_EndToEnd::aPersonWalksTheWholeRoad()
         bookShown = true;
         [&] {
             QCOMPARE(dlg.windowTitle(), QStringLiteral("Livro Caixa"));
-            QTest::qWait(30); // its activation has run
+            // Its first activation sets the defaults: the choices below must come after it.
+            QTRY_VERIFY_WITH_TIMEOUT(dlg.isActiveWindow(), 10000);
             auto *layouts = dlg.findChild<QComboBox *>(QStringLiteral("cbbReportNames"));
             QVERIFY(layouts);
             const int index = layouts->findText(QStringLiteral("Livro Caixa"));
