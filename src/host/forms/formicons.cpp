@@ -46,6 +46,29 @@ QIcon funnelGlyph(const QWidget *context)
     return QIcon(pm);
 }
 
+// A page with a green plus: the style's plain file icon is so pale that an enabled "Incluir"
+// reads as a disabled one.
+QIcon newGlyph(const QWidget *context)
+{
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = context->palette().color(QPalette::WindowText);
+    p.setPen(QPen(ink, 1.2, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+    p.setBrush(Qt::white);
+    const QPointF page[] = {{3.5, 1.5}, {12.5, 1.5}, {17.5, 6.5}, {17.5, 20.5}, {3.5, 20.5}};
+    p.drawPolygon(page, int(std::size(page)));
+    p.drawPolyline(QPolygonF({{12.5, 1.5}, {12.5, 6.5}, {17.5, 6.5}}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 150, 60));
+    p.drawEllipse(QPointF(15.5, 16.5), 5.5, 5.5);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawLine(QPointF(15.5, 13.5), QPointF(15.5, 19.5));
+    p.drawLine(QPointF(12.5, 16.5), QPointF(18.5, 16.5));
+    return QIcon(pm);
+}
+
 // A ledger page with debit and credit columns, so that posting to the books does not wear the
 // same icon as changing a record.
 QIcon ledgerGlyph(const QWidget *context)
@@ -79,7 +102,7 @@ QIcon StandardCommandIcon(CommandIcon icon, const QWidget *context)
     };
     Choice c{"", QStyle::SP_CustomBase};
     switch (icon) {
-    case CommandIcon::New: c = {"document-new", QStyle::SP_FileIcon}; break;
+    case CommandIcon::New: c = {"document-new", QStyle::SP_CustomBase}; break;
     case CommandIcon::Change: c = {"document-edit", QStyle::SP_FileDialogDetailedView}; break;
     case CommandIcon::Delete: c = {"edit-delete", QStyle::SP_TrashIcon}; break;
     case CommandIcon::Search: c = {"edit-find", QStyle::SP_FileDialogContentsView}; break;
@@ -102,6 +125,8 @@ QIcon StandardCommandIcon(CommandIcon icon, const QWidget *context)
         return themed;
     if (icon == CommandIcon::Filter)
         return funnelGlyph(context);
+    if (icon == CommandIcon::New)
+        return newGlyph(context);
     if (icon == CommandIcon::Accounting)
         return ledgerGlyph(context);
     if (c.fallback == QStyle::SP_CustomBase)
