@@ -1,9 +1,13 @@
 #include "support/serverprocess.h"
 #include "support/testdatabase.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 // The gestao program as a person or a script starts it.
 class tst_GestaoProgram : public QObject
@@ -33,6 +37,28 @@ class tst_GestaoProgram : public QObject
         r.out = QString::fromUtf8(p.readAllStandardOutput());
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
+    }
+
+    // Whether the running program has its own SIGTERM handler yet (the signal mask of caught
+    // signals in /proc). Until then a SIGTERM would simply kill it, however sound its
+    // shutdown is, and on a slow machine that moment comes late.
+    static bool catchesSigterm(qint64 pid)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+        }
+        return false;
+    }
+    static bool waitUntilCatchingSigterm(QProcess &p, int timeoutMs = 30000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (p.state() == QProcess::Running && !catchesSigterm(p.processId()) && !deadline.hasExpired())
+            QTest::qWait(20);
+        return p.state() == QProcess::Running && catchesSigterm(p.processId());
     }
 
 private slots:
@@ -80,6 +106,7 @@ private slots:
         p.start(program(), QStringList{"--config", dir.filePath("gestao.conf"), "--servidor", "127.0.0.1:9",
                                        "--filial", "0001", "--operador", "teste"} + extra);
         QVERIFY(p.waitForStarted());
+        QVERIFY(waitUntilCatchingSigterm(p));
         QTest::qWait(1500);
         QCOMPARE(p.state(), QProcess::Running);
         // When it is asked to stop, it closes its window and ends normally
@@ -103,6 +130,7 @@ private slots:
                             QStringLiteral("%1:%2").arg(server.host()).arg(server.port()), "--banco", db.address(),
                             "--filial", "0001", "--operador", "teste", "--modulo", "Pkg_qvr56200"});
         QVERIFY(p.waitForStarted());
+        QVERIFY(waitUntilCatchingSigterm(p));
         QTest::qWait(3000);
         QCOMPARE(p.state(), QProcess::Running);
         // When it is stopped, the screen closes with it and the program ends normally
