@@ -132,9 +132,8 @@ private slots:
         QPointer<QWidget> first = screens().first()->widget();
         // Given the screen closed
         screens().first()->close();
-        QTest::qWait(50);
-        QVERIFY(screens().isEmpty());
-        QVERIFY(first.isNull());
+        QTRY_VERIFY(screens().isEmpty());
+        QTRY_VERIFY(first.isNull());
         QVERIFY(!screenCreated());
         // When the module is opened again, a new screen is created
         openFromMenu();
@@ -147,8 +146,7 @@ private slots:
     {
         QCOMPARE(screens().size(), 1);
         screens().first()->widget()->close();
-        QTest::qWait(50);
-        QVERIFY(screens().isEmpty());
+        QTRY_VERIFY(screens().isEmpty());
         QVERIFY(!screenCreated());
     }
 
@@ -161,8 +159,7 @@ private slots:
         QCOMPARE(screens().size(), 1);
         QCOMPARE(screens().first()->widget()->metaObject()->className(), "TfrmLancDesp");
         screens().first()->close();
-        QTest::qWait(50);
-        QVERIFY(screens().isEmpty());
+        QTRY_VERIFY(screens().isEmpty());
     }
 
     void shouldOpenTheAccountingOfTheCurrentPosting()
@@ -207,8 +204,7 @@ private slots:
         QVERIFY2(m_ui->messages().isEmpty(), qPrintable(m_ui->messageTexts().join(" | ")));
 
         screens().first()->close();
-        QTest::qWait(50);
-        QVERIFY(screens().isEmpty());
+        QTRY_VERIFY(screens().isEmpty());
     }
 
     void shouldSayWhenTheModuleIsMissing()
