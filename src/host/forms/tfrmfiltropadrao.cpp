@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QSettings>
@@ -33,6 +34,8 @@ TfrmFiltroPadrao::TfrmFiltroPadrao(QWidget *parent)
         return b;
     };
     sbtConfirma = button(panBotoes, "sbtConfirma", tr("Confirmar"), CommandIcon::Confirm);
+    // The same key as the maintenance screens' confirm, so the filter is run without the mouse.
+    sbtConfirma->setShortcut(QKeySequence(Qt::Key_F10));
     btfSaveOpc = button(panBotoes, "btfSaveOpc", tr("Salvar opções"), CommandIcon::Options);
     panBotao = new QFrame(panBotoes);
     panBotao->setObjectName(QStringLiteral("panBotao"));
