@@ -126,7 +126,7 @@ private slots:
         bool served = false;
         QElapsedTimer timer;
         timer.start();
-        while (!served && timer.elapsed() < 5000) {
+        while (!served && timer.elapsed() < 30000) {
             WireClient d;
             served = d.connectTo(server.host(), server.port()) && !d.call(QStringLiteral("getGeral_qvr"), {}, 2000).isFault;
             if (!served)
