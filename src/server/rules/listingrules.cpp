@@ -7,6 +7,7 @@
 #include "server/rules/packetencoder.h"
 #include "server/rules/packetfields.h"
 #include "server/storage/database.h"
+#include "server/storage/sqlitereader.h"
 
 
 #include <cmath>
@@ -74,8 +75,39 @@ QByteArray ListingRules::list(const Criteria &c)
     }
     sql += QStringLiteral(" ORDER BY L.DTLANCDESP, L.NRSEQLANCDESP");
 
-    QSqlQuery &q = m_db.run(sql, values);
     PacketEncoder out(packetfields::lancamentos());
+    if (auto direct = SqliteReader::open(m_db, sql, values)) {
+        SqliteReader &r = *direct;
+        QHash<QByteArray, QDate> days; // few distinct days, many rows
+        while (r.next()) {
+            out.beginRow(13);
+            out.number(double(r.integer(0)));
+            out.utf8Text(r.utf8(1));
+            out.utf8Text(r.utf8(2));
+            out.utf8Text(r.utf8(3));
+            if (r.isNull(4)) {
+                out.day(QDate());
+            } else {
+                const QByteArrayView text = r.utf8(4);
+                auto it = days.constFind(text.toByteArray());
+                if (it == days.constEnd())
+                    it = days.insert(text.toByteArray(), Dialect::parseDay(QString::fromUtf8(text)));
+                out.day(it.value());
+            }
+            out.utf8Text(r.utf8(5));
+            out.utf8Text(r.utf8(6));
+            out.utf8Text(r.utf8(7));
+            out.utf8Text(r.utf8(8));
+            out.utf8Text(r.utf8(9));
+            out.number(core::fromCents(r.integer(10)));
+            out.utf8Text(r.utf8(11));
+            out.number(double(r.integer(12)));
+            out.endRow();
+        }
+        direct.reset();
+        return checkedSize(out.finish());
+    }
+    QSqlQuery &q = m_db.run(sql, values);
     while (q.next()) {
         out.beginRow(13);
         out.number(double(q.value(0).toLongLong()));
@@ -94,10 +126,17 @@ QByteArray ListingRules::list(const Criteria &c)
         out.endRow();
     }
     q.finish();
-    QByteArray encoded = out.finish();
+    return checkedSize(out.finish());
+}
+
+QByteArray ListingRules::checkedSize(QByteArray encoded)
+{
     // A frame holds at most 64 MiB; the client could not read a larger answer.
     if (encoded.size() > qsizetype(core::kMaxFrameSize) - 1024)
-        return fail(QStringLiteral("A consulta selecionou lançamentos demais para uma resposta; restrinja o período ou os filtros."));
+        return core::ServerResult::fail(
+                   QStringLiteral("A consulta selecionou lançamentos demais para uma resposta; restrinja o período ou os filtros."))
+            .toCbor()
+            .toCbor();
     return encoded;
 }
 

@@ -31,6 +31,8 @@ public:
     QByteArray list(const Criteria &criteria);
 
 private:
+    static QByteArray checkedSize(QByteArray encoded);
+
     Database &m_db;
 };
 

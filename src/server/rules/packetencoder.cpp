@@ -1,6 +1,7 @@
 #include "server/rules/packetencoder.h"
 
 #include <QCborValue>
+#include <QUtf8StringView>
 
 namespace server {
 
@@ -13,6 +14,14 @@ PacketEncoder::PacketEncoder(const core::FieldList &fields)
     core::fieldsToCbor(fields).toCbor(m_writer);
     m_writer.append(QLatin1StringView("rows"));
     m_writer.startArray();
+}
+
+void PacketEncoder::utf8Text(QByteArrayView value)
+{
+    if (QUtf8StringView(value.data(), value.size()).isValidUtf8())
+        m_writer.appendTextString(value.data(), value.size());
+    else
+        m_writer.append(QString::fromUtf8(value));
 }
 
 void PacketEncoder::day(const QDate &value)

@@ -20,6 +20,8 @@ public:
     void beginRow(int columns) { m_writer.startArray(quint64(columns)); }
     void endRow() { m_writer.endArray(); }
     void text(const QString &value) { m_writer.append(value); }
+    // Text given as UTF-8 (bytes that are not UTF-8 are repaired, not sent).
+    void utf8Text(QByteArrayView value);
     void number(double value) { m_writer.append(value); }
     void null() { m_writer.appendNull(); }
     // A day as the wire's date-time at midnight ("2026-12-18T00:00:00Z").
