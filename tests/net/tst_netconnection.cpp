@@ -2,6 +2,7 @@
 #include "host/session.h"
 #include "support/demoserver.h"
 
+#include "core/datapacket.h"
 #include "core/serverresult.h"
 #include "core/wirevalue.h"
 
@@ -160,6 +161,45 @@ private slots:
         QVERIFY(!net.Connected());
         QVERIFY(s.server->restart());
         QVERIFY(net.AppServerCall(QStringLiteral("getGeral_qvr"), {}).isMap());
+    }
+
+    void shouldLoadAListStraightIntoRowsAsTheGeneralCallDoes_data() { addDatabaseKinds(); }
+    void shouldLoadAListStraightIntoRowsAsTheGeneralCallDoes()
+    {
+        QFETCH(QString, kind);
+        GESTAO_DEMO_SERVER(s, kind);
+        TNetConnection net;
+        pointAt(net, *s.server);
+        const QVariantList all{QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2100, 1, 1), QTime(0, 0)),
+                               -0.001, 0.001, QStringLiteral("T"), QStringLiteral("T"), QString()};
+        // Given the list as the general call and the tree decoding give it
+        const auto general = core::ServerResult::fromCbor(net.AppServerCall(QStringLiteral("GetLancamentos"), all));
+        QVERIFY(general.ok() && !general->failed);
+        const auto expected = core::DataPacket::fromCbor(general->data);
+        QVERIFY(expected.ok());
+        QVERIFY(expected->rows.size() > 30);
+        // When it is loaded straight into rows
+        const auto streamed = net.AppServerCallPacket(QStringLiteral("GetLancamentos"), all);
+        // Then it is the same packet
+        QVERIFY2(streamed.ok(), qPrintable(streamed.error()));
+        QCOMPARE(streamed->fields, expected->fields);
+        QCOMPARE(streamed->rows, expected->rows);
+
+        // A business refusal is the failure, with the server's text
+        QVariantList badSelection = all;
+        badSelection[5] = QStringLiteral("0001,,0002");
+        const auto refusedGeneral =
+            core::ServerResult::fromCbor(net.AppServerCall(QStringLiteral("GetLancamentos"), badSelection));
+        QVERIFY(refusedGeneral.ok() && refusedGeneral->failed);
+        const auto refused = net.AppServerCallPacket(QStringLiteral("GetLancamentos"), badSelection);
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.error(), refusedGeneral->error);
+
+        // An answer without a packet, and a fault, raise; the connection goes on
+        QVERIFY_THROWS_EXCEPTION(ENetError, net.AppServerCallPacket(QStringLiteral("getPrxSeqLancDesp")));
+        QVERIFY_THROWS_EXCEPTION(ENetError, net.AppServerCallPacket(QStringLiteral("NaoExiste")));
+        QVERIFY(net.Connected());
+        QCOMPARE(net.AppServerCallPacket(QStringLiteral("GetLancamentos"), all)->rows, expected->rows);
     }
 
     void shouldIdentifyTheSessionForTheDeletionLog()

@@ -3,7 +3,7 @@
 #include "core/fielddef.h"
 
 #include <QByteArray>
-#include <QCborStreamWriter>
+#include <QByteArrayView>
 #include <QDate>
 #include <QHash>
 
@@ -11,19 +11,21 @@ namespace server {
 
 // Writes a large answer straight into its wire bytes while the rows are read, instead of
 // building a value tree first: the encoded server result {"data": {"fields", "rows"}}. The rows
-// are an indefinite-length array, so their number need not be known in advance.
+// are an indefinite-length array, so their number need not be known in advance. The few CBOR
+// forms a row uses are written by hand: a stream writer's device call per value cost more than
+// the query.
 class PacketEncoder
 {
 public:
     explicit PacketEncoder(const core::FieldList &fields);
 
-    void beginRow(int columns) { m_writer.startArray(quint64(columns)); }
-    void endRow() { m_writer.endArray(); }
-    void text(const QString &value) { m_writer.append(value); }
+    void beginRow(int columns) { head(4, quint64(columns)); }
+    void endRow() {}
+    void text(const QString &value) { utf8Text(value.toUtf8()); }
     // Text given as UTF-8 (bytes that are not UTF-8 are repaired, not sent).
     void utf8Text(QByteArrayView value);
-    void number(double value) { m_writer.append(value); }
-    void null() { m_writer.appendNull(); }
+    void number(double value);
+    void null() { m_bytes.append(char(0xf6)); }
     // A day as the wire's date-time at midnight ("2026-12-18T00:00:00Z").
     void day(const QDate &value);
 
@@ -31,9 +33,10 @@ public:
     QByteArray finish();
 
 private:
+    void head(int major, quint64 value);
+
     QByteArray m_bytes;
-    QCborStreamWriter m_writer{&m_bytes};
-    QHash<qint64, QString> m_dayTexts;
+    QHash<qint64, QByteArray> m_dayTexts;
 };
 
 // The complete body of a response whose result is already encoded.
