@@ -43,6 +43,13 @@ void CriaLancamento(void)
         }
         frmLancDesp = screen;
         g_screen = frmLancDesp;
+        // The filter dialog and the report screen reach the screen through frmLancDesp: once
+        // the screen is gone it must read null, not point at freed memory. A screen deleted
+        // after its successor was created leaves the successor's pointer alone.
+        QObject::connect(screen, &QObject::destroyed, [screen] {
+            if (frmLancDesp == screen)
+                frmLancDesp = nullptr;
+        });
         boStCriado = true;
     }
     ShowMdiChild(frmLancDesp);

@@ -412,6 +412,7 @@ void TestLancDespScreen::shouldReconnectAndStartFromDefaultCriteriaWhenOpenedAga
     QVERIFY(!boStCriado);
     QVERIFY(!frmFiltroLancDesp);
     QTRY_VERIFY(first.isNull());
+    QVERIFY(!frmLancDesp);
 
     f = open();
     QVERIFY(f);
