@@ -57,6 +57,9 @@ MarkedListDialog::MarkedListDialog(const QString &title, ClientDataSet &dataSet,
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->resizeColumnsToContents();
+    // A little air after the fitted columns, so a code title does not touch the next column.
+    for (int c = 0; c + 1 < m_view->model()->columnCount(); ++c)
+        m_view->setColumnWidth(c, m_view->columnWidth(c) + 12);
     m_view->installEventFilter(this);
     m_filter->installEventFilter(this);
     if (m_proxy->rowCount() > 0)
