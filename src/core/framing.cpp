@@ -39,6 +39,13 @@ void FrameReader::append(const QByteArray &bytes)
         m_offset = 0;
     }
     m_buffer.append(bytes);
+    if (buffered() >= 4) {
+        // A large answer arrives in many pieces: make room for all of it once.
+        const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_offset);
+        const qsizetype whole = m_offset + 4 + qsizetype(length);
+        if (length <= kMaxFrameSize && whole > m_buffer.capacity())
+            m_buffer.reserve(whole);
+    }
 }
 
 FrameReader::Status FrameReader::next(QCborValue *item)
