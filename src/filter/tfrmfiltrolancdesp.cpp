@@ -402,9 +402,12 @@ void TfrmFiltroLancDesp::sbtConfirmaClick(QObject *sender)
 
     const QVariantList args = {depDataIni->GetDateTime(), depDataFin->GetDateTime(), vrIniPesq,
                                vrFinPesq, stValor, stFilial, stTipo};
-    const QCborValue postings = CheckResultServ(
-        filter_detail::expenseConnection().AppServerCall(QStringLiteral("GetLancamentos"), args), true, 0);
-    frmLancDesp->cdsLancamentos->SetData(postings);
+    // The list can be large: decoded straight from the answer's bytes into the dataset's rows.
+    // A business error is shown like CheckResultServ shows it, and ends the action.
+    auto postings = filter_detail::expenseConnection().AppServerCallPacket(QStringLiteral("GetLancamentos"), args);
+    if (!postings)
+        MensErro(postings.error(), true);
+    frmLancDesp->cdsLancamentos->SetData(std::move(postings).value());
 
     close();
 }

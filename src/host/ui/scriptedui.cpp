@@ -278,8 +278,12 @@ void ScriptedUiServices::busyStop()
 
 QString ScriptedUiServices::renderToPdf(const QString &title, const RenderFn &render)
 {
-    if (!m_reportDir)
+    if (!m_reportDir) {
         m_reportDir = std::make_unique<QTemporaryDir>();
+        // Kept on request, to look at what a test printed.
+        if (qEnvironmentVariableIsSet("GESTAO_KEEP_TEST_REPORTS"))
+            m_reportDir->setAutoRemove(false);
+    }
     QString base = title;
     base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
     const QString path = m_reportDir->filePath(
