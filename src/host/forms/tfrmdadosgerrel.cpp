@@ -3,17 +3,14 @@
 #include "host/forms/formicons.h"
 #include "host/forms/reportcommands.h"
 #include "host/forms/treportdesignerdialog.h"
-#include "host/guard.h"
 #include "host/messages.h"
 #include "host/ui/tflatbutton.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 QStringList TfrmDadosGerRel::MensagensBase()
@@ -24,7 +21,7 @@ QStringList TfrmDadosGerRel::MensagensBase()
 }
 
 TfrmDadosGerRel::TfrmDadosGerRel(QWidget *parent)
-    : QDialog(parent)
+    : TModalForm(parent, CloseAction::Free)
     , m_msgPadrao(std::make_unique<TMessages>())
     , m_msgMensagens(std::make_unique<TMessages>(MensagensBase()))
 {
@@ -104,14 +101,6 @@ TfrmDadosGerRel::TfrmDadosGerRel(QWidget *parent)
 
 TfrmDadosGerRel::~TfrmDadosGerRel() = default;
 
-void TfrmDadosGerRel::Create()
-{
-    if (m_created)
-        return;
-    FormCreate(this);
-    m_created = true;
-}
-
 void TfrmDadosGerRel::SetReportCommands(ReportCommands *commands)
 {
     m_commands = commands;
@@ -146,19 +135,10 @@ QString TfrmDadosGerRel::chosenLayout()
     return title;
 }
 
-void TfrmDadosGerRel::FormCreate(QObject *)
+void TfrmDadosGerRel::FormCreate(QObject *sender)
 {
-    m_created = true;
+    TModalForm::FormCreate(sender);
     LoadReportNames();
-}
-
-void TfrmDadosGerRel::FormActivate(QObject *)
-{
-}
-
-void TfrmDadosGerRel::FormClose(QObject *, CloseAction &action)
-{
-    action = CloseAction::Free;
 }
 
 void TfrmDadosGerRel::sbtPrintClick(QObject *)
@@ -199,61 +179,3 @@ void TfrmDadosGerRel::sbtFecharClick(QObject *)
     close();
 }
 
-bool TfrmDadosGerRel::closing()
-{
-    CloseAction action = CloseAction::Free;
-    bool failed = true;
-    RunGuarded([&] {
-        FormClose(this, action);
-        failed = false;
-    });
-    if (failed || action == CloseAction::None)
-        return false;
-    if (action == CloseAction::Free)
-        setAttribute(Qt::WA_DeleteOnClose);
-    return true;
-}
-
-void TfrmDadosGerRel::done(int result)
-{
-    if (m_inClose) {
-        QDialog::done(result);
-        return;
-    }
-    QScopedValueRollback<bool> guard(m_inClose, true);
-    if (closing())
-        QDialog::done(result);
-}
-
-void TfrmDadosGerRel::closeEvent(QCloseEvent *event)
-{
-    if (isVisible()) {
-        QDialog::closeEvent(event);
-        return;
-    }
-    if (!m_inClose) {
-        QScopedValueRollback<bool> guard(m_inClose, true);
-        if (!closing()) {
-            event->ignore();
-            return;
-        }
-    }
-    event->accept();
-}
-
-bool TfrmDadosGerRel::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        RunGuarded([this] {
-            Create();
-            FormActivate(this);
-        });
-    return QDialog::event(e);
-}
-
-void TfrmDadosGerRel::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_created)
-        RunGuarded([this] { Create(); });
-}

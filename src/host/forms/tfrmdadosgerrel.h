@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/hostexport.h"
-#include "host/forms/closeaction.h"
+#include "host/forms/tmodalform.h"
 
 #include <QDialog>
 
@@ -31,19 +31,16 @@ class TReportDesignerDialog;
 // SetReportCommands gave others), which ask rpddPadrao for the query's parameters first.
 // A screen overrides them to check its parameters and then calls the base handler.
 //
-// Life cycle as TfrmFiltroPadrao: Create() (or FormCreate) once, FormCreate of the base lists
+// Life cycle of TModalForm: Create() (or FormCreate) once, FormCreate of the base lists
 // the layouts of lblCodRel's code; FormActivate on every activation of the window; FormClose
 // when it closes, `action` starting as Free (the next opening creates a new form).
-class GESTAO_HOST_EXPORT TfrmDadosGerRel : public QDialog
+class GESTAO_HOST_EXPORT TfrmDadosGerRel : public TModalForm
 {
     Q_OBJECT
 
 public:
     explicit TfrmDadosGerRel(QWidget *parent = nullptr);
     ~TfrmDadosGerRel() override;
-
-    void Create();
-    bool Created() const { return m_created; }
 
     // Not owned; nullptr goes back to the host's report engine.
     void SetReportCommands(ReportCommands *commands);
@@ -68,9 +65,7 @@ public:
     TMessages *msgMensagens = nullptr;
     TReportDesignerDialog *rpddPadrao = nullptr;
 
-    virtual void FormCreate(QObject *sender);
-    virtual void FormActivate(QObject *sender);
-    virtual void FormClose(QObject *sender, CloseAction &action);
+    void FormCreate(QObject *sender) override;
     virtual void sbtPrintClick(QObject *sender);
     virtual void sbtPreviewClick(QObject *sender);
     virtual void sbtReportEditClick(QObject *sender);
@@ -78,19 +73,9 @@ public:
     virtual void sbtFecharClick(QObject *sender);
 
     static QStringList MensagensBase();
-    void done(int result) override;
-
-protected:
-    bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     QString chosenLayout();
-    bool closing();
-
-    bool m_created = false;
-    bool m_inClose = false;
     ReportCommands *m_commands = nullptr;
     std::unique_ptr<ReportCommands> m_engineCommands;
     std::unique_ptr<TMessages> m_msgPadrao;

@@ -1,21 +1,18 @@
 #include "host/forms/tfrmfiltropadrao.h"
 
 #include "host/forms/formicons.h"
-#include "host/guard.h"
 #include "host/messages.h"
 #include "host/ui/tflatbutton.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QScopedValueRollback>
 #include <QSettings>
 #include <QVBoxLayout>
 
 TfrmFiltroPadrao::TfrmFiltroPadrao(QWidget *parent)
-    : QDialog(parent)
+    : TModalForm(parent, CloseAction::Hide)
     , m_msgPadrao(std::make_unique<TMessages>())
 {
     setObjectName(QStringLiteral("frmFiltroPadrao"));
@@ -69,34 +66,12 @@ TfrmFiltroPadrao::TfrmFiltroPadrao(QWidget *parent)
 
 TfrmFiltroPadrao::~TfrmFiltroPadrao() = default;
 
-void TfrmFiltroPadrao::Create()
-{
-    if (m_created)
-        return;
-    FormCreate(this);
-    m_created = true;
-}
-
 QString TfrmFiltroPadrao::OptionsGroup() const
 {
     QString code = lblCodTela->text().trimmed();
     if (code.isEmpty())
         code = objectName();
     return QStringLiteral("Opcoes/") + code;
-}
-
-void TfrmFiltroPadrao::FormCreate(QObject *)
-{
-    m_created = true;
-}
-
-void TfrmFiltroPadrao::FormActivate(QObject *)
-{
-}
-
-void TfrmFiltroPadrao::FormClose(QObject *, CloseAction &action)
-{
-    action = CloseAction::Hide;
 }
 
 void TfrmFiltroPadrao::sbtConfirmaClick(QObject *)
@@ -125,76 +100,3 @@ void TfrmFiltroPadrao::btfLoadOpcClick(QObject *)
     settings.endGroup();
 }
 
-bool TfrmFiltroPadrao::closing()
-{
-    CloseAction action = CloseAction::Hide;
-    bool failed = true;
-    RunGuarded([&] {
-        FormClose(this, action);
-        failed = false;
-    });
-    if (failed || action == CloseAction::None)
-        return false;
-    if (action == CloseAction::Free)
-        setAttribute(Qt::WA_DeleteOnClose);
-    return true;
-}
-
-void TfrmFiltroPadrao::done(int result)
-{
-    if (m_inClose) {
-        QDialog::done(result);
-        return;
-    }
-    QScopedValueRollback<bool> guard(m_inClose, true);
-    if (!closing())
-        return;
-    QDialog::done(result);
-}
-
-bool TfrmFiltroPadrao::Close()
-{
-    if (isVisible())
-        return close();
-    QScopedValueRollback<bool> guard(m_inClose, true);
-    if (!closing())
-        return false;
-    if (testAttribute(Qt::WA_DeleteOnClose))
-        deleteLater();
-    return true;
-}
-
-void TfrmFiltroPadrao::closeEvent(QCloseEvent *event)
-{
-    if (isVisible()) {
-        // QDialog turns the close into reject(), which asks FormClose through done().
-        QDialog::closeEvent(event);
-        return;
-    }
-    // Closed while hidden (a screen running it without showing it).
-    if (!m_inClose) {
-        QScopedValueRollback<bool> guard(m_inClose, true);
-        if (!closing()) {
-            event->ignore();
-            return;
-        }
-    }
-    event->accept();
-}
-
-bool TfrmFiltroPadrao::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        RunGuarded([this] {
-            Create();
-            FormActivate(this);
-        });
-    return QDialog::event(e);
-}
-
-void TfrmFiltroPadrao::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_created)
-        RunGuarded([this] { Create(); });
-}

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "host/hostexport.h"
-#include "host/forms/closeaction.h"
+#include "host/forms/tmodalform.h"
 #include "host/forms/optionslist.h"
-
-#include <QDialog>
 
 #include <memory>
 
@@ -27,22 +25,15 @@ class TMessages;
 // "Opcoes/<screen code>", the code being lblCodTela's text, else the object name) and
 // btfLoadOpcClick reads it back, replacing the list.
 //
-// Life cycle, as for TfrmPadrao: construct, then Create() or FormCreate (the derived
-// FormCreate calls the base first); a dialog shown without that runs Create() on its first
-// show. FormActivate runs on every activation of the dialog's window (a screen running the
-// dialog hidden calls it itself). FormClose runs whenever the dialog closes: by its window,
-// Esc, accept()/reject()/done(), or Close() while hidden; `action` starts as Hide, so closing
-// keeps the dialog and its state for the next time (Free destroys it, None refuses the close).
-class GESTAO_HOST_EXPORT TfrmFiltroPadrao : public QDialog
+// Life cycle of TModalForm; `action` starts as Hide, so closing keeps the dialog and its state
+// for the next time.
+class GESTAO_HOST_EXPORT TfrmFiltroPadrao : public TModalForm
 {
     Q_OBJECT
 
 public:
     explicit TfrmFiltroPadrao(QWidget *parent = nullptr);
     ~TfrmFiltroPadrao() override;
-
-    void Create();
-    bool Created() const { return m_created; }
 
     QString Option(const QString &name) const { return Opcoes.Value(name); }
     void SetOption(const QString &name, const QString &value) { Opcoes.SetValue(name, value); }
@@ -59,29 +50,11 @@ public:
     TMessages *msgPadrao = nullptr;
     OptionsList Opcoes;
 
-    virtual void FormCreate(QObject *sender);
-    virtual void FormActivate(QObject *sender);
-    virtual void FormClose(QObject *sender, CloseAction &action);
     // Base: closes the dialog as accepted.
     virtual void sbtConfirmaClick(QObject *sender);
     virtual void btfSaveOpcClick(QObject *sender);
     virtual void btfLoadOpcClick(QObject *sender);
 
-    // Closes the dialog running FormClose, also while hidden. (QWidget::close() on a hidden
-    // dialog that was closed before sends no close event, so its FormClose would not run.)
-    bool Close();
-    void done(int result) override;
-
-protected:
-    bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
 private:
-    // Runs FormClose; false when the dialog must stay open.
-    bool closing();
-
-    bool m_created = false;
-    bool m_inClose = false;
     std::unique_ptr<TMessages> m_msgPadrao;
 };
