@@ -1,6 +1,7 @@
 #include "host/forms/tfrmdadosgerrel.h"
 
 #include "host/forms/formicons.h"
+#include "host/guard.h"
 #include "host/forms/reportcommands.h"
 #include "host/forms/treportdesignerdialog.h"
 #include "host/messages.h"

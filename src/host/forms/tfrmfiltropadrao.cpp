@@ -1,6 +1,7 @@
 #include "host/forms/tfrmfiltropadrao.h"
 
 #include "host/forms/formicons.h"
+#include "host/guard.h"
 #include "host/messages.h"
 #include "host/ui/tflatbutton.h"
 
