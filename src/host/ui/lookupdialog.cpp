@@ -1,5 +1,7 @@
 #include "host/ui/lookupdialog.h"
 
+#include "host/ui/filterkeys.h"
+
 #include "host/data/clientdataset.h"
 #include "host/ui/fieldtext.h"
 #include "host/ui/rowsmodel.h"
@@ -108,21 +110,7 @@ bool LookupDialog::eventFilter(QObject *watched, QEvent *event)
         choose();
         return true;
     }
-    if (watched == m_filter) {
-        switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QCoreApplication::sendEvent(m_view, event);
-            return true;
-        default: break;
-        }
-    } else if (watched == m_view && !key->text().isEmpty() && key->text().at(0).isPrint()) {
-        // Typing in the list goes on in the filter box.
-        m_filter->setFocus();
-        m_filter->insert(key->text());
+    if (forwardFilterListKeys(watched, key, m_filter, m_view))
         return true;
-    }
     return QDialog::eventFilter(watched, event);
 }
