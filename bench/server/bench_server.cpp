@@ -19,6 +19,7 @@
 #include "server/rules/postingrules.h"
 #include "server/storage/connectionprovider.h"
 #include "server/storage/database.h"
+#include "server/storage/groupcommitwriter.h"
 #include "server/storage/numbering.h"
 #include "support/serverprocess.h"
 #include "support/testdatabase.h"
@@ -45,8 +46,11 @@
 namespace {
 
 constexpr int kListRows = 100000;
-constexpr int kSaveConnections = 16;
-constexpr int kSavesEach = 150;
+// GESTAO_BENCH_CONNECTIONS changes the number of connections, to see where the time goes.
+const int kSaveConnections = qEnvironmentVariableIsSet("GESTAO_BENCH_CONNECTIONS")
+                                 ? qEnvironmentVariableIntValue("GESTAO_BENCH_CONNECTIONS")
+                                 : 16;
+constexpr int kSavesEach = 400;
 
 std::map<std::string, double> g_results;
 
@@ -341,6 +345,11 @@ SaveRun runSaves(OneSave &&oneSaveFactory)
     for (int t = 0; t < kSaveConnections; ++t) {
         threads.emplace_back([&, t] {
             auto save = oneSaveFactory(t);
+            // A workstation connects once and saves all day: the first save of a connection
+            // (the server opens its database connection and prepares its statements) is
+            // not part of the steady state being measured.
+            if (!save(kSavesEach))
+                ++failures;
             ++ready;
             while (!go)
                 std::this_thread::yield();
@@ -386,16 +395,30 @@ SaveRun savesOverTheWire(SaveFixture &f)
     });
 }
 
+// The same saves the way the server runs them, without the wire: numbers from each thread's
+// own connection, changes through the file's group-commit writer on SQLite and in a
+// transaction of the thread's connection on PostgreSQL.
 SaveRun savesInProcess(SaveFixture &f)
 {
     const auto address = *server::DatabaseAddress::parse(f.db.address());
+    std::unique_ptr<server::GroupCommitWriter> writer;
+    if (!address.isPostgres())
+        writer = std::make_unique<server::GroupCommitWriter>(address);
     return runSaves([&, address](int t) {
         auto provider = std::make_shared<server::ConnectionProvider>(address, QStringLiteral("bench-%1").arg(t));
         auto session = std::make_shared<server::SessionInfo>();
-        return [provider, session, t](int i) {
+        return [provider, session, t, w = writer.get()](int i) {
             server::Database &db = provider->get();
-            const double seq = double(server::Numbering(db).next(server::Numbering::Counter::Posting));
-            const core::ServerResult r = server::PostingRules(db, *session).apply(postingPacket(seq, t, i));
+            const double seq = double(server::Numbering(db, w).next(server::Numbering::Counter::Posting));
+            const core::ChangePacket packet = postingPacket(seq, t, i);
+            core::ServerResult r;
+            if (w) {
+                server::PostingRules::Outcome outcome;
+                w->run([&](server::Database &writerDb) { outcome = server::PostingRules(writerDb, *session).save(packet); });
+                r = server::PostingRules::answer(outcome);
+            } else {
+                r = server::PostingRules(db, *session).apply(packet);
+            }
             return !r.failed && r.data.toArray().at(0).toMap().value(QStringLiteral("rows")).toArray().isEmpty();
         };
     });

@@ -73,7 +73,7 @@ private slots:
     void shouldCreateTheSchemaOnceAndSeedOnlyANewDatabase()
     {
         GESTAO_DEMO_SERVER(s, QStringLiteral("sqlite"));
-        QCOMPARE(s.db.scalar(QStringLiteral("SELECT MAX(NRVERSAO) FROM SCHEMA_VERSION")).toInt(), 1);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT MAX(NRVERSAO) FROM SCHEMA_VERSION")).toInt(), 2);
         WireClient c;
         QVERIFY(s.connect(c));
         NewPosting n;
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(s.server->restart());
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM LANCDESP")).toInt(), 39);
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA")).toInt(), 2);
-        QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM SCHEMA_VERSION")).toInt(), 1);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM SCHEMA_VERSION")).toInt(), 2);
         QCOMPARE(s.server->log().count(QStringLiteral("dados de demonstração criados")), 1);
     }
 

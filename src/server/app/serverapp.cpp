@@ -4,6 +4,7 @@
 #include "server/net/listener.h"
 #include "server/seed/demoseed.h"
 #include "server/storage/database.h"
+#include "server/storage/groupcommitwriter.h"
 #include "server/storage/migrations.h"
 #include "server/storage/storageerror.h"
 
@@ -37,13 +38,16 @@ QString ServerApp::start()
     } catch (const StorageError &e) {
         return e.text();
     }
-    m_listener = std::make_unique<Listener>(m_address, m_options.maxConnections);
+    if (!m_address.isPostgres())
+        m_writer = std::make_unique<GroupCommitWriter>(m_address);
+    m_listener = std::make_unique<Listener>(m_address, m_options.maxConnections, m_writer.get());
     if (!m_listener->listen(m_options.listenAddress, m_options.port)) {
         const QString error = QStringLiteral("não foi possível atender em %1:%2: %3")
                                   .arg(m_options.listenAddress.toString())
                                   .arg(m_options.port)
                                   .arg(m_listener->errorString());
         m_listener.reset();
+        m_writer.reset();
         return error;
     }
     logLine(QStringLiteral("iniciado (banco %1, esquema versão %2)")
@@ -60,6 +64,8 @@ void ServerApp::stop()
         return;
     m_listener->shutdown();
     m_listener.reset();
+    // After the connections: a save in flight is written and answered first.
+    m_writer.reset();
     logLine(QStringLiteral("parado"));
 }
 

@@ -9,6 +9,7 @@
 
 namespace server {
 
+class GroupCommitWriter;
 class Listener;
 
 // The running server: prepares the database (schema, demo data), listens, and stops in order.
@@ -28,6 +29,8 @@ public:
 private:
     ServerOptions m_options;
     DatabaseAddress m_address;
+    // SQLite: the saves of every connection are committed in groups by one writer.
+    std::unique_ptr<GroupCommitWriter> m_writer;
     std::unique_ptr<Listener> m_listener;
 };
 

@@ -9,6 +9,7 @@
 #include "server/rules/postingrules.h"
 #include "server/storage/connectionprovider.h"
 #include "server/storage/database.h"
+#include "server/storage/groupcommitwriter.h"
 #include "server/storage/numbering.h"
 #include "server/storage/storageerror.h"
 
@@ -95,7 +96,7 @@ Reply Dispatcher::callExpenseMethod(quint64 id, const QString &name, const QCbor
     if (method == u"getPrxSeqLancDesp") {
         a.expectCount(0);
         return Reply::of(core::RpcResponse::success(
-            id, QCborValue(Numbering(m_connection.get()).next(Numbering::Counter::Posting))));
+            id, QCborValue(Numbering(m_connection.get(), m_writer).next(Numbering::Counter::Posting))));
     }
     Database &db = m_connection.get();
     if (method == u"GetLancamentos") {
@@ -118,8 +119,18 @@ Reply Dispatcher::callExpenseMethod(quint64 id, const QString &name, const QCbor
     else if (method == u"GetSaldoDisp")
         result = CheckRules(db).getSaldoDisp(a);
     else if (method == u"SetLancDesp")
-        result = PostingRules(db, m_session).setLancDesp(a);
+        result = saveChanges(db, a);
     return Reply::of(core::RpcResponse::success(id, result.toCbor()));
+}
+
+core::ServerResult Dispatcher::saveChanges(Database &db, const Arguments &args)
+{
+    const core::ChangePacket packet = PostingRules::changePacket(args);
+    if (!m_writer)
+        return PostingRules(db, m_session).apply(packet);
+    PostingRules::Outcome outcome;
+    m_writer->run([&](Database &writerDb) { outcome = PostingRules(writerDb, m_session).save(packet); });
+    return PostingRules::answer(outcome);
 }
 
 QCborValue Dispatcher::callSessionMethod(const QString &method, const QCborArray &args)

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/rpcmessage.h"
+#include "core/serverresult.h"
 #include "server/dispatch/reply.h"
 #include "server/dispatch/sessioninfo.h"
 
 namespace server {
 
+class Arguments;
 class ConnectionProvider;
+class Database;
+class GroupCommitWriter;
 
 // Routes one request to the rule that answers it: the remote data module
 // "QVR56200.rdmLancDesp" and the "session" object. Argument trouble, unknown names and
@@ -14,8 +18,10 @@ class ConnectionProvider;
 class Dispatcher
 {
 public:
-    Dispatcher(ConnectionProvider &connection, SessionInfo &session)
-        : m_connection(connection), m_session(session)
+    // With a writer (SQLite files), changes are saved through it; without, in a transaction
+    // of the connection.
+    Dispatcher(ConnectionProvider &connection, SessionInfo &session, GroupCommitWriter *writer = nullptr)
+        : m_connection(connection), m_session(session), m_writer(writer)
     {
     }
 
@@ -28,9 +34,11 @@ public:
 private:
     Reply callExpenseMethod(quint64 id, const QString &method, const QCborArray &args);
     QCborValue callSessionMethod(const QString &method, const QCborArray &args);
+    core::ServerResult saveChanges(Database &db, const Arguments &args);
 
     ConnectionProvider &m_connection;
     SessionInfo &m_session;
+    GroupCommitWriter *m_writer;
 };
 
 } // namespace server

@@ -38,8 +38,9 @@ bool writeAll(QTcpSocket &socket, const QByteArray &bytes)
 } // namespace
 
 ConnectionThread::ConnectionThread(qintptr socketDescriptor, int connectionId, DatabaseAddress address,
-                                   QObject *parent)
-    : QThread(parent), m_descriptor(socketDescriptor), m_connectionId(connectionId), m_address(std::move(address))
+                                   GroupCommitWriter *writer, QObject *parent)
+    : QThread(parent), m_descriptor(socketDescriptor), m_connectionId(connectionId), m_address(std::move(address)),
+      m_writer(writer)
 {
 }
 
@@ -53,7 +54,7 @@ void ConnectionThread::run()
     session.connectionId = m_connectionId;
     session.peer = socket.peerAddress().toString();
     ConnectionProvider connection(m_address, QStringLiteral("conexao-%1").arg(m_connectionId));
-    Dispatcher dispatcher(connection, session);
+    Dispatcher dispatcher(connection, session, m_writer);
     core::FrameReader reader;
 
     while (!m_stop) {

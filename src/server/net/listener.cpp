@@ -10,8 +10,8 @@
 
 namespace server {
 
-Listener::Listener(DatabaseAddress address, int maxConnections, QObject *parent)
-    : QTcpServer(parent), m_address(std::move(address)), m_maxConnections(maxConnections)
+Listener::Listener(DatabaseAddress address, int maxConnections, GroupCommitWriter *writer, QObject *parent)
+    : QTcpServer(parent), m_address(std::move(address)), m_writer(writer), m_maxConnections(maxConnections)
 {
 }
 
@@ -26,7 +26,7 @@ void Listener::incomingConnection(qintptr socketDescriptor)
         refuseBusy(socketDescriptor);
         return;
     }
-    auto *thread = new ConnectionThread(socketDescriptor, m_nextId++, m_address, this);
+    auto *thread = new ConnectionThread(socketDescriptor, m_nextId++, m_address, m_writer, this);
     m_threads.append(thread);
     const QPointer<ConnectionThread> guard(thread);
     connect(thread, &QThread::finished, this, [this, guard] {

@@ -8,6 +8,7 @@
 namespace server {
 
 class ConnectionThread;
+class GroupCommitWriter;
 
 // Accepts connections and gives each one its own thread, up to a limit; beyond it a client is
 // told the server is busy and closed.
@@ -16,7 +17,8 @@ class Listener : public QTcpServer
     Q_OBJECT
 
 public:
-    Listener(DatabaseAddress address, int maxConnections, QObject *parent = nullptr);
+    // writer: where the connections save their changes (null: each in its own transaction).
+    Listener(DatabaseAddress address, int maxConnections, GroupCommitWriter *writer, QObject *parent = nullptr);
     ~Listener() override;
 
     // Stops accepting, lets every connection finish the call it is serving, waits for them.
@@ -30,6 +32,7 @@ private:
     void refuseBusy(qintptr socketDescriptor);
 
     DatabaseAddress m_address;
+    GroupCommitWriter *m_writer;
     int m_maxConnections;
     int m_nextId = 1;
     QList<ConnectionThread *> m_threads;

@@ -2,6 +2,8 @@
 
 #include "server/storage/database.h"
 
+#include <QSqlQuery>
+
 #include <algorithm>
 
 namespace server {
@@ -19,14 +21,9 @@ bool Ledger::isPeriodOpen(const QString &company, const QDate &day)
 
 qint64 Ledger::balanceAt(const QString &branch, const QString &costCentre, const QDate &day)
 {
-    const QString d = Dialect::dateText(day);
-    return m_db.scalar(QStringLiteral(
-                           "SELECT"
-                           " (SELECT CAST(COALESCE(SUM(VRSUPR), 0) AS BIGINT) FROM SUPRCAIXA"
-                           "   WHERE CDFILIAL = ? AND CDCENTCUST = ? AND DTSUPR <= {date})"
-                           " - (SELECT CAST(COALESCE(SUM(VRLANCDESP), 0) AS BIGINT) FROM LANCDESP"
-                           "   WHERE CDFILIAL = ? AND CDCENTCUST = ? AND DTLANCDESP <= {date})"),
-                       {branch, costCentre, d, branch, costCentre, d})
+    return m_db.scalar(QStringLiteral("SELECT CAST(COALESCE(SUM(VRENTRADA - VRSAIDA), 0) AS BIGINT) FROM SALDODIA"
+                                      " WHERE CDFILIAL = ? AND CDCENTCUST = ? AND DTSALDO <= {date}"),
+                       {branch, costCentre, Dialect::dateText(day)})
         .toLongLong();
 }
 
@@ -34,20 +31,15 @@ qint64 Ledger::availableForPosting(const QString &branch, const QString &costCen
 {
     qint64 running = balanceAt(branch, costCentre, day);
     qint64 lowest = running;
-    const QString d = Dialect::dateText(day);
-    const auto later = m_db.rows(QStringLiteral(
-                                     "SELECT DT, CAST(SUM(VRIN) AS BIGINT), CAST(SUM(VROUT) AS BIGINT) FROM ("
-                                     " SELECT DTSUPR AS DT, VRSUPR AS VRIN, 0 AS VROUT FROM SUPRCAIXA"
-                                     "  WHERE CDFILIAL = ? AND CDCENTCUST = ? AND DTSUPR > {date}"
-                                     " UNION ALL"
-                                     " SELECT DTLANCDESP, 0, VRLANCDESP FROM LANCDESP"
-                                     "  WHERE CDFILIAL = ? AND CDCENTCUST = ? AND DTLANCDESP > {date}"
-                                     ") X GROUP BY DT ORDER BY DT"),
-                                 {branch, costCentre, d, branch, costCentre, d});
-    for (const QVariantList &row : later) {
-        running += row.at(1).toLongLong() - row.at(2).toLongLong();
+    QSqlQuery &later = m_db.run(QStringLiteral("SELECT VRENTRADA, VRSAIDA FROM SALDODIA"
+                                               " WHERE CDFILIAL = ? AND CDCENTCUST = ? AND DTSALDO > {date}"
+                                               " ORDER BY DTSALDO"),
+                                {branch, costCentre, Dialect::dateText(day)});
+    while (later.next()) {
+        running += later.value(0).toLongLong() - later.value(1).toLongLong();
         lowest = std::min(lowest, running);
     }
+    later.finish();
     return lowest;
 }
 

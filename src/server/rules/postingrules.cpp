@@ -116,22 +116,34 @@ core::Expected<Posting> readPosting(const core::ChangePacket &packet, const core
     return p;
 }
 
-core::ServerResult PostingRules::setLancDesp(const Arguments &args)
+core::ChangePacket PostingRules::changePacket(const Arguments &args)
 {
     args.expectCount(1);
-    const auto packet = core::ChangePacket::fromCbor(args.at(0));
+    auto packet = core::ChangePacket::fromCbor(args.at(0));
     if (!packet.ok())
         throw ArgumentError(QStringLiteral("SetLancDesp: pacote de alterações inválido: %1").arg(packet.error()));
-    return apply(*packet);
+    return std::move(packet).value();
 }
 
-core::ServerResult PostingRules::refuse(const QString &text) const
+core::ServerResult PostingRules::setLancDesp(const Arguments &args)
+{
+    return apply(changePacket(args));
+}
+
+PostingRules::Outcome PostingRules::refuse(const QString &text) const
 {
     logLine(QStringLiteral("alteração recusada (%1): %2").arg(m_session.describe(), text));
-    return core::ServerResult::fail(text);
+    return Outcome{text, {}};
 }
 
-core::ServerResult PostingRules::apply(const core::ChangePacket &packet)
+core::ServerResult PostingRules::answer(const Outcome &outcome)
+{
+    if (outcome.refusal)
+        return core::ServerResult::fail(*outcome.refusal);
+    return core::ServerResult::ok(outcome.results.toCbor());
+}
+
+PostingRules::Outcome PostingRules::save(const core::ChangePacket &packet)
 {
     for (const auto &change : packet.changes) {
         if (change.kind == core::ChangeKind::Modify)
@@ -167,10 +179,10 @@ core::ServerResult PostingRules::apply(const core::ChangePacket &packet)
         // The client sends the posting again, with a new number, once the accounting is put
         // right: nothing of this attempt may stay.
         logLine(QStringLiteral("lançamento não gravado (%1): contabilização com erros").arg(m_session.describe()));
-        return core::ServerResult::ok(results.toCbor());
+        return Outcome{std::nullopt, std::move(results)};
     }
     tx.commit();
-    return core::ServerResult::ok(results.toCbor());
+    return Outcome{std::nullopt, std::move(results)};
 }
 
 std::optional<QString> PostingRules::insertRow(PostingStore &store, const Posting &p, ResultPackets &results)

@@ -4,13 +4,15 @@
 #include "core/expected.h"
 #include "core/serverresult.h"
 #include "server/rules/posting.h"
+#include "server/rules/resultpackets.h"
+
+#include <optional>
 
 namespace server {
 
 class Arguments;
 class Database;
 class PostingStore;
-class ResultPackets;
 struct SessionInfo;
 
 // SetLancDesp: one change packet, one transaction. Inserts are new postings with their
@@ -21,14 +23,27 @@ class PostingRules
 public:
     PostingRules(Database &db, const SessionInfo &session) : m_db(db), m_session(session) {}
 
+    // What a save did: refused (with the text), or its result rows.
+    struct Outcome
+    {
+        std::optional<QString> refusal;
+        ResultPackets results;
+    };
+
     core::ServerResult setLancDesp(const Arguments &args);
-    core::ServerResult apply(const core::ChangePacket &packet);
+    // The change packet of SetLancDesp's arguments; throws ArgumentError.
+    static core::ChangePacket changePacket(const Arguments &args);
+    core::ServerResult apply(const core::ChangePacket &packet) { return answer(save(packet)); }
+    // The writing part of apply(): what must run while the database is held.
+    Outcome save(const core::ChangePacket &packet);
+    // The client's answer to an outcome.
+    static core::ServerResult answer(const Outcome &outcome);
 
 private:
     // A refusal text, or nothing when the row was handled (stored or with accounting errors).
     std::optional<QString> insertRow(PostingStore &store, const Posting &posting, ResultPackets &results);
     std::optional<QString> deleteRow(PostingStore &store, qint64 sequence);
-    core::ServerResult refuse(const QString &text) const;
+    Outcome refuse(const QString &text) const;
 
     Database &m_db;
     const SessionInfo &m_session;

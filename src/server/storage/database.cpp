@@ -4,10 +4,13 @@
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
 #include <map>
+
+#include <sqlite3.h>
 
 namespace server {
 
@@ -147,6 +150,24 @@ QVariant Database::scalar(const QString &sqlTemplate, const QVariantList &values
         value = q.value(0);
     q.finish();
     return value;
+}
+
+sqlite3 *Database::sqliteHandle()
+{
+    if (isPostgres() || !m_db.driver())
+        return nullptr;
+    const QVariant h = m_db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+bool Database::engineInTransaction()
+{
+    sqlite3 *handle = sqliteHandle();
+    if (!handle)
+        return m_inTransaction;
+    return sqlite3_get_autocommit(handle) == 0;
 }
 
 void Database::control(const QString &statement)

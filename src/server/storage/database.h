@@ -11,6 +11,7 @@
 
 #include <memory>
 
+struct sqlite3;
 
 namespace server {
 
@@ -52,6 +53,11 @@ public:
     bool broken() const { return m_broken; }
     void markBroken() { m_broken = true; }
     bool inTransaction() const { return m_inTransaction; }
+    // Whether the engine itself still has a transaction open (SQLite ends one by itself on
+    // some errors); for PostgreSQL, what inTransaction() says.
+    bool engineInTransaction();
+    // The SQLite library's own handle of this connection; null for PostgreSQL.
+    sqlite3 *sqliteHandle();
     void setInTransaction(bool on) { m_inTransaction = on; }
 
 private:

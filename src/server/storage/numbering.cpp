@@ -1,6 +1,7 @@
 #include "server/storage/numbering.h"
 
 #include "server/storage/database.h"
+#include "server/storage/groupcommitwriter.h"
 #include "server/storage/storageerror.h"
 #include "server/storage/transaction.h"
 
@@ -52,12 +53,11 @@ qint64 Numbering::next(Counter counter)
         Block &block = blockFor(m_db.address().sqlitePath, counter);
         QMutexLocker locker(&block.mutex);
         if (block.next >= block.end) {
-            WriteTransaction tx(m_db);
-            m_db.exec(QStringLiteral("UPDATE CONTADOR SET NRULTIMO = NRULTIMO + ? WHERE NMCONTADOR = ?"),
-                      {kBlock, counterName(counter)});
-            const qint64 last = m_db.scalar(QStringLiteral("SELECT NRULTIMO FROM CONTADOR WHERE NMCONTADOR = ?"),
-                                            {counterName(counter)}).toLongLong();
-            tx.commit();
+            qint64 last = 0;
+            if (m_writer)
+                m_writer->run([&](Database &db) { last = reserveBlock(db); });
+            else
+                last = reserveBlock(m_db);
             block.next = last - kBlock + 1;
             block.end = last + 1;
         }
@@ -80,6 +80,17 @@ qint64 Numbering::next(Counter counter)
     if (own)
         own->commit();
     return value;
+}
+
+qint64 Numbering::reserveBlock(Database &db)
+{
+    const QString name = counterName(Counter::Posting);
+    WriteTransaction tx(db);
+    if (db.exec(QStringLiteral("UPDATE CONTADOR SET NRULTIMO = NRULTIMO + ? WHERE NMCONTADOR = ?"), {kBlock, name}) != 1)
+        throw StorageError(QStringLiteral("contador %1 ausente").arg(name));
+    const qint64 last = db.scalar(QStringLiteral("SELECT NRULTIMO FROM CONTADOR WHERE NMCONTADOR = ?"), {name}).toLongLong();
+    tx.commit();
+    return last;
 }
 
 qint64 Numbering::lastIssued(Counter counter)

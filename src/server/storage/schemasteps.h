@@ -14,10 +14,11 @@ struct MigrationStep
 };
 
 MigrationStep schemaVersion1();
+MigrationStep schemaVersion2();
 
 inline QList<MigrationStep> allMigrationSteps()
 {
-    return {schemaVersion1()};
+    return {schemaVersion1(), schemaVersion2()};
 }
 
 } // namespace server

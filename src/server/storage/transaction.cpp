@@ -5,8 +5,20 @@
 
 namespace server {
 
+namespace {
+// Savepoint names are ours, never outside input.
+const QString kSavepoint = QStringLiteral("UNIDADE");
+} // namespace
+
 WriteTransaction::WriteTransaction(Database &db) : m_db(db)
 {
+    if (db.inTransaction()) {
+        // Inside a group of saves: this unit is a savepoint of the group's transaction.
+        db.control(QStringLiteral("SAVEPOINT ") + kSavepoint);
+        m_savepoint = true;
+        m_open = true;
+        return;
+    }
     m_queue = db.writerQueue();
     if (m_queue)
         m_queue->lock();
@@ -23,6 +35,17 @@ WriteTransaction::WriteTransaction(Database &db) : m_db(db)
 
 WriteTransaction::~WriteTransaction()
 {
+    if (m_savepoint) {
+        if (m_open) {
+            try {
+                m_db.control(QStringLiteral("ROLLBACK TO ") + kSavepoint);
+                m_db.control(QStringLiteral("RELEASE ") + kSavepoint);
+            } catch (const StorageError &) {
+                m_db.markBroken();
+            }
+        }
+        return;
+    }
     if (m_open) {
         try {
             m_db.control(QStringLiteral("ROLLBACK"));
@@ -37,6 +60,11 @@ WriteTransaction::~WriteTransaction()
 
 void WriteTransaction::commit()
 {
+    if (m_savepoint) {
+        m_db.control(QStringLiteral("RELEASE ") + kSavepoint);
+        m_open = false;
+        return;
+    }
     m_db.control(QStringLiteral("COMMIT"));
     m_open = false;
     m_db.setInTransaction(false);

@@ -10,6 +10,7 @@ class WriterQueue;
 // by the destructor otherwise (a refusal or an exception leaves nothing behind).
 // SQLite: BEGIN IMMEDIATE, after this process's earlier writers of that file are done.
 // PostgreSQL: READ COMMITTED; the rules take row locks where concurrent writers meet.
+// Inside a transaction already open on the connection (a group of saves), a savepoint.
 class WriteTransaction
 {
 public:
@@ -24,6 +25,7 @@ private:
     Database &m_db;
     WriterQueue *m_queue = nullptr;
     bool m_open = false;
+    bool m_savepoint = false;
 };
 
 } // namespace server

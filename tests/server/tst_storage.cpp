@@ -1,0 +1,236 @@
+#include "server/app/log.h"
+#include "server/rules/ledger.h"
+#include "server/seed/demoseed.h"
+#include "server/storage/database.h"
+#include "server/storage/groupcommitwriter.h"
+#include "server/storage/migrations.h"
+#include "server/storage/storageerror.h"
+#include "server/storage/transaction.h"
+#include "support/demoserver.h"
+#include "support/testdatabase.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace server;
+
+namespace {
+
+// Holds the writer busy until the given number of saves wait behind it, so that those saves
+// form one group together.
+void holdWriterUntilQueued(GroupCommitWriter &writer, int queued)
+{
+    while (writer.pending() < queued)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int rowsOf(Database &db, const QString &table)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+// Every branch and cost centre, and the balance at each day, computed from the allotments and
+// postings themselves.
+qint64 directBalance(Database &db, const QString &branch, const QString &centre, const QDate &day)
+{
+    const QString d = Dialect::dateText(day);
+    return db.scalar(QStringLiteral("SELECT (SELECT CAST(COALESCE(SUM(VRSUPR), 0) AS BIGINT) FROM SUPRCAIXA"
+                                    "  WHERE CDFILIAL = ? AND CDCENTCUST = ? AND DTSUPR <= {date})"
+                                    " - (SELECT CAST(COALESCE(SUM(VRLANCDESP), 0) AS BIGINT) FROM LANCDESP"
+                                    "  WHERE CDFILIAL = ? AND CDCENTCUST = ? AND DTLANCDESP <= {date})"),
+                     {branch, centre, d, branch, centre, d})
+        .toLongLong();
+}
+
+void compareBalancesWithTheirSources(Database &db, const QDate &today)
+{
+    const auto links = db.rows(QStringLiteral("SELECT CDFILIAL, CDCENTCUST FROM CENTCUSTFIL"));
+    QVERIFY(!links.isEmpty());
+    for (const QVariantList &link : links) {
+        for (int offset : {-400, -60, -10, -3, -1, 0, 1, 30}) {
+            const QDate day = today.addDays(offset);
+            const QString branch = link.at(0).toString();
+            const QString centre = link.at(1).toString();
+            QCOMPARE(Ledger(db).balanceAt(branch, centre, day), directBalance(db, branch, centre, day));
+        }
+    }
+}
+
+} // namespace
+
+// The storage layer in-process: the group-commit writer and the daily balances.
+class tst_storage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setLogEnabled(false); }
+
+    void shouldKeepEachSaveOfAGroupToItself()
+    {
+        TestDatabase file = TestDatabase::sqlite();
+        const DatabaseAddress address = *DatabaseAddress::parse(file.address());
+        {
+            Database db(address, QStringLiteral("criacao"));
+            db.execOnce(QStringLiteral("CREATE TABLE T (X INTEGER NOT NULL)"));
+        }
+        GroupCommitWriter writer(address);
+        std::atomic<bool> holding{false};
+        std::thread blocker([&] { writer.run([&](Database &) { holding = true; holdWriterUntilQueued(writer, 3); }); });
+        while (!holding)
+            std::this_thread::yield();
+        bool storedOk = false, refusedOk = false;
+        QString thrown;
+        std::thread stored([&] {
+            writer.run([](Database &db) {
+                WriteTransaction tx(db);
+                db.exec(QStringLiteral("INSERT INTO T (X) VALUES (1)"));
+                tx.commit();
+            });
+            storedOk = true;
+        });
+        std::thread refused([&] {
+            writer.run([](Database &db) {
+                WriteTransaction tx(db);
+                db.exec(QStringLiteral("INSERT INTO T (X) VALUES (2)"));
+                // no commit: a refusal
+            });
+            refusedOk = true;
+        });
+        std::thread failing([&] {
+            try {
+                writer.run([](Database &db) {
+                    WriteTransaction tx(db);
+                    db.exec(QStringLiteral("INSERT INTO T (X) VALUES (3)"));
+                    throw StorageError(QStringLiteral("falha de teste"));
+                });
+            } catch (const StorageError &e) {
+                thrown = e.text();
+            }
+        });
+        for (std::thread *t : {&blocker, &stored, &refused, &failing})
+            t->join();
+        QVERIFY(storedOk);
+        QVERIFY(refusedOk);
+        QCOMPARE(thrown, QStringLiteral("falha de teste"));
+        Database check(address, QStringLiteral("conferencia"));
+        QCOMPARE(check.rows(QStringLiteral("SELECT X FROM T")), (QList<QVariantList>{{qlonglong(1)}}));
+    }
+
+    void shouldAnswerNoSaveOfAGroupWhoseTransactionWasLost()
+    {
+        TestDatabase file = TestDatabase::sqlite();
+        const DatabaseAddress address = *DatabaseAddress::parse(file.address());
+        {
+            Database db(address, QStringLiteral("criacao"));
+            db.execOnce(QStringLiteral("CREATE TABLE T (X INTEGER NOT NULL)"));
+        }
+        GroupCommitWriter writer(address);
+        std::atomic<bool> holding{false};
+        std::thread blocker([&] { writer.run([&](Database &) { holding = true; holdWriterUntilQueued(writer, 2); }); });
+        while (!holding)
+            std::this_thread::yield();
+        QString firstError, secondError;
+        std::thread first([&] {
+            try {
+                writer.run([](Database &db) {
+                    WriteTransaction tx(db);
+                    db.exec(QStringLiteral("INSERT INTO T (X) VALUES (1)"));
+                    tx.commit();
+                });
+            } catch (const StorageError &e) {
+                firstError = e.text();
+            }
+        });
+        while (writer.pending() < 1)
+            std::this_thread::yield();
+        std::thread second([&] {
+            try {
+                // What the engine does by itself on some failures (disk full, I/O error).
+                writer.run([](Database &db) { db.control(QStringLiteral("ROLLBACK")); });
+            } catch (const StorageError &e) {
+                secondError = e.text();
+            }
+        });
+        for (std::thread *t : {&blocker, &first, &second})
+            t->join();
+        QVERIFY2(firstError.contains(QStringLiteral("nada foi gravado")), qPrintable(firstError));
+        QVERIFY(!secondError.isEmpty());
+        // the writer opens a new connection and goes on
+        writer.run([](Database &db) {
+            WriteTransaction tx(db);
+            db.exec(QStringLiteral("INSERT INTO T (X) VALUES (4)"));
+            tx.commit();
+        });
+        Database check(address, QStringLiteral("conferencia"));
+        QCOMPARE(check.rows(QStringLiteral("SELECT X FROM T")), (QList<QVariantList>{{qlonglong(4)}}));
+    }
+
+    void shouldKeepDailyBalancesInStepWithEveryChange_data() { addDatabaseKinds(); }
+    void shouldKeepDailyBalancesInStepWithEveryChange()
+    {
+        QFETCH(QString, kind);
+        TestDatabase file = TestDatabase::create(kind);
+        if (!file.available())
+            QSKIP(qPrintable(file.skipReason()));
+        const QDate today = QDate::currentDate();
+        Database db(*DatabaseAddress::parse(file.address()), QStringLiteral("saldos"));
+        Migrations::upgrade(db);
+        QVERIFY(DemoSeed::seedIfEmpty(db, today));
+        compareBalancesWithTheirSources(db, today);
+
+        // Changes made by anybody, straight in the tables.
+        const QString day = Dialect::dateText(today.addDays(-2));
+        db.exec(QStringLiteral("INSERT INTO SUPRCAIXA (NRSEQSUPR, CDFILIAL, CDCENTCUST, DTSUPR, DSSUPR, VRSUPR)"
+                               " VALUES (777001, '0001', '0001', {date}, 'Reforço', 12345)"),
+                {day});
+        db.exec(QStringLiteral("INSERT INTO LANCDESP (NRSEQLANCDESP, CDTIPODESP, DSLANCDESP, CDEMPRESA, CDFILIAL,"
+                               " CDCENTCUST, DTLANCDESP, VRLANCDESP, DTINCLUSAO) VALUES"
+                               " (777002, 1, 'Direto', '01', '0001', '0001', {date}, 999, {ts})"),
+                {day, Dialect::timestampText(QDateTime::currentDateTime())});
+        compareBalancesWithTheirSources(db, today);
+        db.exec(QStringLiteral("UPDATE LANCDESP SET VRLANCDESP = 1999, DTLANCDESP = {date} WHERE NRSEQLANCDESP = 777002"),
+                {Dialect::dateText(today.addDays(-20))});
+        db.exec(QStringLiteral("UPDATE SUPRCAIXA SET CDCENTCUST = '0002' WHERE NRSEQSUPR = 777001"));
+        compareBalancesWithTheirSources(db, today);
+        db.exec(QStringLiteral("DELETE FROM LANCDESP WHERE NRSEQLANCDESP = 777002"));
+        db.exec(QStringLiteral("DELETE FROM SUPRCAIXA WHERE NRSEQSUPR = 777001"));
+        compareBalancesWithTheirSources(db, today);
+    }
+
+    void shouldFillDailyBalancesWhenUpgradingAnOlderDatabase_data() { addDatabaseKinds(); }
+    void shouldFillDailyBalancesWhenUpgradingAnOlderDatabase()
+    {
+        QFETCH(QString, kind);
+        TestDatabase file = TestDatabase::create(kind);
+        if (!file.available())
+            QSKIP(qPrintable(file.skipReason()));
+        const QDate today = QDate::currentDate();
+        Database db(*DatabaseAddress::parse(file.address()), QStringLiteral("saldos"));
+        Migrations::upgrade(db);
+        QVERIFY(DemoSeed::seedIfEmpty(db, today));
+        // Back to the first version of the schema, postings and allotments kept.
+        if (db.isPostgres()) {
+            db.execOnce(QStringLiteral("DROP FUNCTION FN_SUPRCAIXA_SALDO() CASCADE"));
+            db.execOnce(QStringLiteral("DROP FUNCTION FN_LANCDESP_SALDO() CASCADE"));
+        } else {
+            for (const char *table : {"SUPRCAIXA", "LANCDESP"}) {
+                for (const char *event : {"INS", "DEL", "UPD"})
+                    db.execOnce(QStringLiteral("DROP TRIGGER TG_%1_SALDO_%2").arg(QLatin1StringView(table), QLatin1StringView(event)));
+            }
+        }
+        db.execOnce(QStringLiteral("DROP TABLE SALDODIA"));
+        db.exec(QStringLiteral("DELETE FROM SCHEMA_VERSION WHERE NRVERSAO = 2"));
+        QCOMPARE(Migrations::currentVersion(db), 1);
+
+        QCOMPARE(Migrations::upgrade(db), 1);
+        QCOMPARE(Migrations::currentVersion(db), 2);
+        QVERIFY(rowsOf(db, QStringLiteral("SALDODIA")) > 0);
+        compareBalancesWithTheirSources(db, today);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_storage)
+#include "tst_storage.moc"
