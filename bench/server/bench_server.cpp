@@ -56,6 +56,16 @@ std::map<std::string, double> g_results;
 
 QDate day0() { return QDate::currentDate().addDays(-3); }
 
+// This machine's speed wanders from one second to the next (other guests, memory reclaim), so
+// each side of a ratio keeps its fastest and its median run; the ratio of the fastest runs is
+// what the code can do, the ratio of the medians what a typical run saw.
+void recordTimes(const std::string &key, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    g_results[key + "_min_ms"] = times.front();
+    g_results[key + "_median_ms"] = times[times.size() / 2];
+}
+
 QString listSql(const QDate &from, const QDate &to)
 {
     return QStringLiteral(
@@ -103,6 +113,12 @@ struct ListFixture
                 qFatal("insert failed");
         }
         sql.commit();
+        // The list is read from a database at rest, as on a working day: its log copied back
+        // and emptied, so neither side of the ratio reads pages out of a log of 100,000 inserts.
+        QSqlQuery checkpoint(sql);
+        if (!checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+            qFatal("checkpoint failed");
+        checkpoint.finish();
         db.closeConnections();
     }
 };
@@ -141,8 +157,7 @@ void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
     net.SetConnected(true);
     const QVariantList args{QDateTime(f.from, QTime(0, 0)), QDateTime(f.to, QTime(0, 0)), -0.001, 0.001,
                             QStringLiteral("T"), QStringLiteral("T"), QString()};
-    double total = 0;
-    int n = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -154,10 +169,9 @@ void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
         cds.SetData(std::move(packet).value());
         if (cds.RecordCount() != kListRows)
             state.SkipWithError("wrong row count");
-        total += t.nsecsElapsed() / 1e6;
-        ++n;
+        times.push_back(t.nsecsElapsed() / 1e6);
     }
-    g_results["list_server_ms"] = total / n;
+    recordTimes("list_server", times);
     {
         // Where the time goes, once; the general path (a QCborValue tree, then SetData) for comparison.
         QElapsedTimer t;
@@ -193,11 +207,15 @@ void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
         t.restart();
         raw.sendRaw(frame);
         QByteArray received;
+        double firstByteMs = -1;
         while (received.size() < 4 || received.size() < 4 + qFromBigEndian<quint32>(received.constData())) {
             raw.socket().waitForReadyRead(10000);
+            if (firstByteMs < 0)
+                firstByteMs = t.nsecsElapsed() / 1e6;
             received += raw.socket().readAll();
         }
         g_results["list_receive_ms"] = t.nsecsElapsed() / 1e6;
+        g_results["list_first_byte_ms"] = firstByteMs;
         t.restart();
         QCborValue decoded;
         QString error;
@@ -251,8 +269,7 @@ void BM_ListLoad_Sqlite3Tool(benchmark::State &state)
 {
     ListFixture &f = listFixture();
     const QString sql = listSql(f.from, f.to);
-    double total = 0;
-    int n = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -262,10 +279,9 @@ void BM_ListLoad_Sqlite3Tool(benchmark::State &state)
         p.waitForFinished(-1);
         if (p.exitCode() != 0)
             state.SkipWithError("sqlite3 failed");
-        total += t.nsecsElapsed() / 1e6;
-        ++n;
+        times.push_back(t.nsecsElapsed() / 1e6);
     }
-    g_results["list_sqlite3_ms"] = total / n;
+    recordTimes("list_sqlite3", times);
 }
 
 // ---- saving ----
@@ -456,9 +472,9 @@ void BM_Save16_Postgres(benchmark::State &state) { saveBenchmark(state, true); }
 
 } // namespace
 
-BENCHMARK(BM_ListLoad_ServerIntoClientDataSet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListLoad_ServerIntoClientDataSet)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_ListLoad_InProcessQueryAndEncode)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ListLoad_Sqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListLoad_Sqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_Save16_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save16_Postgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -473,14 +489,23 @@ int main(int argc, char **argv)
 
     const auto has = [](const char *k) { return g_results.count(k) > 0; };
     std::printf("\n");
-    if (has("list_server_ms") && has("list_sqlite3_ms"))
-        std::printf("list load, 100000 postings: server into ClientDataSet %.1f ms, sqlite3 tool %.1f ms: ratio %.2f (goal <= 1.5)\n",
-                    g_results["list_server_ms"], g_results["list_sqlite3_ms"],
-                    g_results["list_server_ms"] / g_results["list_sqlite3_ms"]);
+    if (has("list_server_min_ms") && has("list_sqlite3_min_ms")) {
+        std::printf("list load, 100000 postings, fastest runs: server into ClientDataSet %.1f ms, sqlite3 tool %.1f ms:"
+                    " ratio %.2f (goal <= 1.5)\n",
+                    g_results["list_server_min_ms"], g_results["list_sqlite3_min_ms"],
+                    g_results["list_server_min_ms"] / g_results["list_sqlite3_min_ms"]);
+        std::printf("list load, 100000 postings, median runs: server into ClientDataSet %.1f ms, sqlite3 tool %.1f ms:"
+                    " ratio %.2f\n",
+                    g_results["list_server_median_ms"], g_results["list_sqlite3_median_ms"],
+                    g_results["list_server_median_ms"] / g_results["list_sqlite3_median_ms"]);
+    }
     if (has("list_call_ms"))
         std::printf("list load split: call %.1f ms (server and transfer %.1f ms, CBOR decoding %.1f ms), SetData %.1f ms\n",
                     g_results["list_call_ms"], g_results["list_receive_ms"], g_results["list_decode_ms"],
                     g_results["list_setdata_ms"]);
+    if (has("list_first_byte_ms"))
+        std::printf("list load, server and transfer: first byte after %.1f ms, last after %.1f ms\n",
+                    g_results["list_first_byte_ms"], g_results["list_receive_ms"]);
     if (has("list_stream_call_ms"))
         std::printf("list load split, streamed packet: call with decoding %.1f ms, SetData %.1f ms;"
                     " the same through a QCborValue tree: %.1f ms\n",

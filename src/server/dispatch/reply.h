@@ -17,6 +17,11 @@ struct Reply
 
     // 4-byte length and the CBOR body.
     QByteArray frame() const;
+    // What comes before encodedResult in frame() when the answer goes out as head() followed
+    // by encodedResult (see sendsEncodedResult()); otherwise the whole frame. A list of tens of
+    // megabytes is then never copied into a second buffer.
+    QByteArray head() const;
+    bool sendsEncodedResult() const;
     // The same answer as a value (decodes an encoded result).
     core::RpcResponse toResponse() const;
 };

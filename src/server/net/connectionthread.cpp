@@ -7,6 +7,11 @@
 
 #include <QTcpSocket>
 
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace server {
 
 namespace {
@@ -14,25 +19,40 @@ namespace {
 constexpr int kPollMs = 200;
 constexpr int kWriteTimeoutMs = 60000;
 
-bool writeAll(QTcpSocket &socket, const QByteArray &bytes)
+// Writes straight to the socket's descriptor: QTcpSocket would first copy the bytes into a
+// buffer of its own, which for a list of tens of megabytes costs as much as sending them.
+bool sendAll(QTcpSocket &socket, QByteArrayView bytes)
 {
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = socket.write(bytes.constData() + written, bytes.size() - written);
-        if (n < 0)
-            return false;
-        written += n;
-        // Hand the bytes to the kernel as we go, so a large answer is not copied twice.
-        while (socket.bytesToWrite() > (4 << 20)) {
-            if (!socket.waitForBytesWritten(kWriteTimeoutMs))
-                return false;
-        }
-    }
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(kWriteTimeoutMs))
             return false;
     }
+    const int fd = int(socket.socketDescriptor());
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, kWriteTimeoutMs) <= 0)
+                return false;
+            continue;
+        }
+        return false;
+    }
     return true;
+}
+
+bool sendReply(QTcpSocket &socket, const Reply &reply)
+{
+    if (!sendAll(socket, reply.head()))
+        return false;
+    return !reply.sendsEncodedResult() || sendAll(socket, reply.encodedResult);
 }
 
 } // namespace
@@ -61,13 +81,13 @@ void ConnectionThread::run()
         QCborValue item;
         const auto status = reader.next(&item);
         if (status == core::FrameReader::Status::Item) {
-            if (!writeAll(socket, dispatcher.handleItem(item).frame()))
+            if (!sendReply(socket, dispatcher.handleItem(item)))
                 break;
             continue;
         }
         if (status == core::FrameReader::Status::Error) {
             logLine(QStringLiteral("erro de protocolo (%1, %2): %3").arg(session.describe(), session.peer, reader.error()));
-            writeAll(socket, core::encodeFrame(
+            sendAll(socket, core::encodeFrame(
                                  core::RpcResponse::failure(0, QStringLiteral("Erro de protocolo: %1").arg(reader.error()))
                                      .toCbor()));
             break;

@@ -8,9 +8,14 @@
 #include "server/rules/packetfields.h"
 #include "server/storage/database.h"
 #include "server/storage/sqlitereader.h"
+#include "server/storage/storageerror.h"
+
+#include <QScopeGuard>
+#include <QSqlQuery>
 
 
 #include <cmath>
+#include <type_traits>
 
 namespace server {
 
@@ -41,16 +46,8 @@ QByteArray ListingRules::list(const Criteria &c)
     if (!types.ok())
         return fail(types.error());
 
-    QString sql = QStringLiteral(
-        "SELECT L.CDTIPODESP, L.DSLANCDESP, L.CDEMPRESA, E.NMEMPRESA, L.DTLANCDESP,"
-        " COALESCE(L.NRLANCCONT, ''), L.CDFILIAL, F.NMFILIAL, L.CDCENTCUST, C.NMCENTCUST,"
-        " L.VRLANCDESP, T.NMDESPESA, L.NRSEQLANCDESP"
-        " FROM LANCDESP L"
-        " LEFT JOIN EMPRESA E ON E.CDEMPRESA = L.CDEMPRESA"
-        " LEFT JOIN FILIAL F ON F.CDFILIAL = L.CDFILIAL"
-        " LEFT JOIN CENTCUST C ON C.CDCENTCUST = L.CDCENTCUST"
-        " LEFT JOIN TIPODESP T ON T.CDTIPODESP = L.CDTIPODESP"
-        " WHERE L.DTLANCDESP >= {date} AND L.DTLANCDESP <= {date}");
+    // The filter, shared by both ways of reading.
+    QString where = QStringLiteral(" WHERE L.DTLANCDESP >= {date} AND L.DTLANCDESP <= {date}");
     QVariantList values{Dialect::dateText(c.from), Dialect::dateText(c.to)};
     if (!c.anyValue) {
         // Strictly between the two bounds, in whole cents: the client widens its bounds by a
@@ -58,56 +55,38 @@ QByteArray ListingRules::list(const Criteria &c)
         const long double lo = std::floor((long double)c.valueAbove * 100.0L) + 1;
         const long double hi = std::ceil((long double)c.valueBelow * 100.0L) - 1;
         const long double limit = 9.0e17L;
-        sql += QStringLiteral(" AND L.VRLANCDESP >= ? AND L.VRLANCDESP <= ?");
+        where += QStringLiteral(" AND L.VRLANCDESP >= ? AND L.VRLANCDESP <= ?");
         values << qint64(std::clamp(lo, -limit, limit)) << qint64(std::clamp(hi, -limit, limit));
     }
     if (branches->none() || (typeFilter->mode == CodeFilter::Mode::Codes && types->isEmpty()))
         return PacketEncoder(packetfields::lancamentos()).finish();
     if (!branches->all()) {
-        sql += QStringLiteral(" AND L.CDFILIAL IN ") + placeholders(branches->codes.size());
+        where += QStringLiteral(" AND L.CDFILIAL IN ") + placeholders(branches->codes.size());
         for (const QString &code : branches->codes)
             values << code;
     }
     if (!typeFilter->all()) {
-        sql += QStringLiteral(" AND L.CDTIPODESP IN ") + placeholders(types->size());
+        where += QStringLiteral(" AND L.CDTIPODESP IN ") + placeholders(types->size());
         for (qint64 code : *types)
             values << code;
     }
-    sql += QStringLiteral(" ORDER BY L.DTLANCDESP, L.NRSEQLANCDESP");
+    where += QStringLiteral(" ORDER BY L.DTLANCDESP, L.NRSEQLANCDESP");
+
+    if (auto encoded = listDirect(where, values))
+        return checkedSize(std::move(*encoded));
 
     PacketEncoder out(packetfields::lancamentos());
-    if (auto direct = SqliteReader::open(m_db, sql, values)) {
-        SqliteReader &r = *direct;
-        QHash<QByteArray, QDate> days; // few distinct days, many rows
-        while (r.next()) {
-            out.beginRow(13);
-            out.number(double(r.integer(0)));
-            out.utf8Text(r.utf8(1));
-            out.utf8Text(r.utf8(2));
-            out.utf8Text(r.utf8(3));
-            if (r.isNull(4)) {
-                out.day(QDate());
-            } else {
-                const QByteArrayView text = r.utf8(4);
-                auto it = days.constFind(text.toByteArray());
-                if (it == days.constEnd())
-                    it = days.insert(text.toByteArray(), Dialect::parseDay(QString::fromUtf8(text)));
-                out.day(it.value());
-            }
-            out.utf8Text(r.utf8(5));
-            out.utf8Text(r.utf8(6));
-            out.utf8Text(r.utf8(7));
-            out.utf8Text(r.utf8(8));
-            out.utf8Text(r.utf8(9));
-            out.number(core::fromCents(r.integer(10)));
-            out.utf8Text(r.utf8(11));
-            out.number(double(r.integer(12)));
-            out.endRow();
-        }
-        direct.reset();
-        return checkedSize(out.finish());
-    }
-    QSqlQuery &q = m_db.run(sql, values);
+    QSqlQuery &q = m_db.run(QStringLiteral(
+                                "SELECT L.CDTIPODESP, L.DSLANCDESP, L.CDEMPRESA, E.NMEMPRESA, L.DTLANCDESP,"
+                                " COALESCE(L.NRLANCCONT, ''), L.CDFILIAL, F.NMFILIAL, L.CDCENTCUST, C.NMCENTCUST,"
+                                " L.VRLANCDESP, T.NMDESPESA, L.NRSEQLANCDESP"
+                                " FROM LANCDESP L"
+                                " LEFT JOIN EMPRESA E ON E.CDEMPRESA = L.CDEMPRESA"
+                                " LEFT JOIN FILIAL F ON F.CDFILIAL = L.CDFILIAL"
+                                " LEFT JOIN CENTCUST C ON C.CDCENTCUST = L.CDCENTCUST"
+                                " LEFT JOIN TIPODESP T ON T.CDTIPODESP = L.CDTIPODESP")
+                                + where,
+                            values);
     while (q.next()) {
         out.beginRow(13);
         out.number(double(q.value(0).toLongLong()));
@@ -127,6 +106,94 @@ QByteArray ListingRules::list(const Criteria &c)
     }
     q.finish();
     return checkedSize(out.finish());
+}
+
+namespace {
+
+// The names of one small table by code, as the wire's UTF-8.
+template <typename Key>
+QHash<Key, QByteArray> namesOf(Database &db, const QString &sql)
+{
+    QHash<Key, QByteArray> names;
+    auto r = SqliteReader::open(db, sql, {});
+    while (r && r->next()) {
+        if constexpr (std::is_same_v<Key, qint64>)
+            names.insert(r->integer(0), r->utf8(1).toByteArray());
+        else
+            names.insert(r->utf8(0).toByteArray(), r->utf8(1).toByteArray());
+    }
+    return names;
+}
+
+QByteArrayView nameOf(const QHash<QByteArray, QByteArray> &names, QByteArrayView code)
+{
+    const auto it = names.constFind(QByteArray::fromRawData(code.data(), code.size()));
+    return it == names.constEnd() ? QByteArrayView() : QByteArrayView(it.value());
+}
+
+} // namespace
+
+std::optional<QByteArray> ListingRules::listDirect(const QString &where, const QVariantList &values)
+{
+    auto postings = SqliteReader::open(m_db,
+                                       QStringLiteral("SELECT L.CDTIPODESP, L.DSLANCDESP, L.CDEMPRESA, L.DTLANCDESP,"
+                                                      " COALESCE(L.NRLANCCONT, ''), L.CDFILIAL, L.CDCENTCUST,"
+                                                      " L.VRLANCDESP, L.NRSEQLANCDESP FROM LANCDESP L")
+                                           + where,
+                                       values);
+    if (!postings)
+        return std::nullopt;
+    // One read transaction: the names and the postings come from the same moment.
+    m_db.control(QStringLiteral("BEGIN"));
+    const auto endRead = qScopeGuard([&] {
+        postings.reset();
+        try {
+            m_db.control(QStringLiteral("COMMIT"));
+        } catch (const StorageError &) {
+            m_db.markBroken();
+        }
+    });
+    // The companies, branches, cost centres and types are few and the postings many: their
+    // names are looked up here rather than joined in row by row.
+    const auto companies = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDEMPRESA, NMEMPRESA FROM EMPRESA"));
+    const auto branches = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDFILIAL, NMFILIAL FROM FILIAL"));
+    const auto centres = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDCENTCUST, NMCENTCUST FROM CENTCUST"));
+    const auto types = namesOf<qint64>(m_db, QStringLiteral("SELECT CDTIPODESP, NMDESPESA FROM TIPODESP"));
+
+    PacketEncoder out(packetfields::lancamentos());
+    SqliteReader &r = *postings;
+    QHash<QByteArray, QDate> days; // few distinct days, many rows
+    while (r.next()) {
+        const QByteArrayView company = r.utf8(2);
+        out.beginRow(13);
+        const qint64 type = r.integer(0);
+        out.number(double(type));
+        out.utf8Text(r.utf8(1));
+        out.utf8Text(company);
+        out.utf8Text(nameOf(companies, company));
+        if (r.isNull(3)) {
+            out.day(QDate());
+        } else {
+            const QByteArrayView text = r.utf8(3);
+            auto it = days.constFind(QByteArray::fromRawData(text.data(), text.size()));
+            if (it == days.constEnd())
+                it = days.insert(text.toByteArray(), Dialect::parseDay(QString::fromUtf8(text)));
+            out.day(it.value());
+        }
+        out.utf8Text(r.utf8(4));
+        const QByteArrayView branch = r.utf8(5);
+        out.utf8Text(branch);
+        out.utf8Text(nameOf(branches, branch));
+        const QByteArrayView centre = r.utf8(6);
+        out.utf8Text(centre);
+        out.utf8Text(nameOf(centres, centre));
+        out.number(core::fromCents(r.integer(7)));
+        const auto typeName = types.constFind(type);
+        out.utf8Text(!r.isNull(0) && typeName != types.constEnd() ? QByteArrayView(typeName.value()) : QByteArrayView());
+        out.number(double(r.integer(8)));
+        out.endRow();
+    }
+    return out.finish();
 }
 
 QByteArray ListingRules::checkedSize(QByteArray encoded)

@@ -3,6 +3,9 @@
 #include "core/serverresult.h"
 
 #include <QDate>
+#include <QVariantList>
+
+#include <optional>
 
 namespace server {
 
@@ -32,6 +35,8 @@ public:
 
 private:
     static QByteArray checkedSize(QByteArray encoded);
+    // The list read through the SQLite library itself; nothing when this connection cannot be.
+    std::optional<QByteArray> listDirect(const QString &where, const QVariantList &values);
 
     Database &m_db;
 };

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QHash>
 
+#include <cstring>
+
 namespace server {
 
 // Writes a large answer straight into its wire bytes while the rows are read, instead of
@@ -25,7 +27,7 @@ public:
     // Text given as UTF-8 (bytes that are not UTF-8 are repaired, not sent).
     void utf8Text(QByteArrayView value);
     void number(double value);
-    void null() { m_bytes.append(char(0xf6)); }
+    void null() { put(char(0xf6)); }
     // A day as the wire's date-time at midnight ("2026-12-18T00:00:00Z").
     void day(const QDate &value);
 
@@ -34,12 +36,31 @@ public:
 
 private:
     void head(int major, quint64 value);
+    // Room for n more bytes. The buffer grows by doubling and its bytes are written in place:
+    // QByteArray::append per value cost a third of the whole list.
+    char *reserve(qsizetype n)
+    {
+        if (m_size + n > m_bytes.size())
+            grow(n);
+        char *at = m_bytes.data() + m_size;
+        m_size += n;
+        return at;
+    }
+    void put(char c) { *reserve(1) = c; }
+    void put(const char *data, qsizetype n)
+    {
+        if (n > 0)
+            std::memcpy(reserve(n), data, size_t(n));
+    }
+    void grow(qsizetype n);
 
     QByteArray m_bytes;
+    qsizetype m_size = 0;
     QHash<qint64, QByteArray> m_dayTexts;
 };
 
-// The complete body of a response whose result is already encoded.
-QByteArray encodedResponseBody(quint64 id, const QByteArray &encodedResult);
+// The start of the body of a response whose result is already encoded: the result's bytes
+// follow it.
+QByteArray encodedResponsePrefix(quint64 id);
 
 } // namespace server
