@@ -8,7 +8,10 @@
 
 #include <atomic>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace server {
 
@@ -33,6 +36,8 @@ GroupCommitWriter::GroupCommitWriter(DatabaseAddress address, int maxGroup)
 {
     m_thread = std::thread([this] { loop(); });
     pthread_setname_np(m_thread.native_handle(), "gravacao");
+    m_syncer = std::thread([this] { syncLoop(); });
+    pthread_setname_np(m_syncer.native_handle(), "sincronia");
 }
 
 GroupCommitWriter::~GroupCommitWriter()
@@ -43,6 +48,14 @@ GroupCommitWriter::~GroupCommitWriter()
     }
     m_wake.notify_one();
     m_thread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_syncStop = true;
+    }
+    m_syncWake.notify_one();
+    m_syncer.join();
+    if (m_logFd >= 0)
+        ::close(m_logFd);
 }
 
 void GroupCommitWriter::run(const std::function<void(Database &)> &work)
@@ -82,7 +95,14 @@ void GroupCommitWriter::loop()
                 m_pending.pop_front();
             }
         }
-        writeGroup(db, group);
+        if (writeGroup(db, group) == Written::SyncFirst) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_syncing.push_back(std::move(group));
+            }
+            m_syncWake.notify_one();
+            continue;
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (Job *job : group)
@@ -94,7 +114,59 @@ void GroupCommitWriter::loop()
     db.reset();
 }
 
-void GroupCommitWriter::writeGroup(std::unique_ptr<Database> &db, const std::vector<Job *> &group)
+void GroupCommitWriter::openLog(Database &db)
+{
+    // The log file the library itself writes (named by the library: the database's path may
+    // be relative or reached through a link).
+    sqlite3 *handle = db.sqliteHandle();
+    const char *name = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    const char *log = name && *name ? sqlite3_filename_wal(name) : nullptr;
+    if (!log || !*log)
+        return;
+    const int fd = ::open(log, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    try {
+        db.execOnce(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } catch (const StorageError &) {
+        ::close(fd);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_logFd = fd;
+}
+
+void GroupCommitWriter::syncLoop()
+{
+    for (;;) {
+        std::vector<std::vector<Job *>> groups;
+        int fd = -1;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_syncWake.wait(lock, [&] { return m_syncStop || !m_syncing.empty(); });
+            if (m_syncing.empty())
+                break;
+            groups.swap(m_syncing);
+            fd = m_logFd;
+        }
+        // One sync covers every group committed before it began.
+        const bool synced = ::fdatasync(fd) == 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const auto &group : groups) {
+                for (Job *job : group) {
+                    if (!synced && !job->error)
+                        job->error = std::make_exception_ptr(StorageError(
+                            QStringLiteral("falha ao gravar o registro do banco de dados no disco")));
+                    job->done = true;
+                }
+            }
+        }
+        m_finished.notify_all();
+    }
+}
+
+GroupCommitWriter::Written GroupCommitWriter::writeGroup(std::unique_ptr<Database> &db, const std::vector<Job *> &group)
 {
     const auto failAll = [&](const std::exception_ptr &error) {
         for (Job *job : group)
@@ -103,11 +175,16 @@ void GroupCommitWriter::writeGroup(std::unique_ptr<Database> &db, const std::vec
     try {
         if (db && db->broken())
             db.reset();
-        if (!db)
+        if (!db) {
             db = std::make_unique<Database>(m_address, writerConnectionName());
+            if (m_logFd < 0)
+                openLog(*db);
+            else
+                db->execOnce(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
     } catch (...) {
         failAll(std::current_exception());
-        return;
+        return Written::Answer;
     }
 
     // Writers of this file elsewhere in the process (the numbering's blocks) take turns with
@@ -124,7 +201,7 @@ void GroupCommitWriter::writeGroup(std::unique_ptr<Database> &db, const std::vec
     } catch (...) {
         failAll(std::current_exception());
         db->markBroken();
-        return;
+        return Written::Answer;
     }
     db->setInTransaction(true);
     const auto abandon = [&] {
@@ -151,7 +228,7 @@ void GroupCommitWriter::writeGroup(std::unique_ptr<Database> &db, const std::vec
                 if (!other->error)
                     other->error = groupLost();
             }
-            return;
+            return Written::Answer;
         }
     }
     try {
@@ -161,7 +238,9 @@ void GroupCommitWriter::writeGroup(std::unique_ptr<Database> &db, const std::vec
         const std::exception_ptr error = std::current_exception();
         abandon();
         failAll(error);
+        return Written::Answer;
     }
+    return m_logFd >= 0 ? Written::SyncFirst : Written::Answer;
 }
 
 } // namespace server

@@ -20,6 +20,13 @@ class Database;
 // next group: one transaction, each save in a savepoint of its own (its WriteTransaction
 // becomes that savepoint), one COMMIT, and only then is every save of the group answered.
 // A save that is refused or fails rolls back its own savepoint and nothing else.
+//
+// The sync of the log is taken out of the write itself: the writer's connection commits without
+// waiting for the disk, and a second thread syncs the log file and only then answers the saves
+// of the groups committed so far. The next group is written meanwhile, so the disk's wait no
+// longer holds every writer up, and an answered save is on the disk as surely as with a sync in
+// every commit. (Other connections may read a group in the millisecond before its sync; only a
+// power cut in that moment could take away what they saw, and its saves were never answered.)
 class GroupCommitWriter
 {
 public:
@@ -43,8 +50,12 @@ private:
         bool done = false;
     };
 
+    enum class Written { Answer, SyncFirst };
+
     void loop();
-    void writeGroup(std::unique_ptr<Database> &db, const std::vector<Job *> &group);
+    Written writeGroup(std::unique_ptr<Database> &db, const std::vector<Job *> &group);
+    void openLog(Database &db);
+    void syncLoop();
 
     DatabaseAddress m_address;
     int m_maxGroup;
@@ -53,7 +64,14 @@ private:
     std::condition_variable m_finished; // the callers: a group is done
     std::deque<Job *> m_pending;
     bool m_stop = false;
+    // Committed groups waiting for the sync of the log; the log file's descriptor, or -1 while
+    // commits sync by themselves.
+    std::vector<std::vector<Job *>> m_syncing;
+    std::condition_variable m_syncWake;
+    bool m_syncStop = false;
+    int m_logFd = -1;
     std::thread m_thread;
+    std::thread m_syncer;
 };
 
 } // namespace server
