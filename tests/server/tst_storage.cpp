@@ -18,13 +18,44 @@ using namespace server;
 
 namespace {
 
-// Holds the writer busy until the given number of saves wait behind it, so that those saves
-// form one group together.
-void holdWriterUntilQueued(GroupCommitWriter &writer, int queued)
+// A writer on a file with one table T (X).
+struct WriterFixture
 {
-    while (writer.pending() < queued)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+    TestDatabase file = TestDatabase::sqlite();
+    DatabaseAddress address = createTable(file);
+    GroupCommitWriter writer{address};
+    std::atomic<bool> holding{false};
+
+    static DatabaseAddress createTable(const TestDatabase &file)
+    {
+        const DatabaseAddress address = *DatabaseAddress::parse(file.address());
+        Database db(address, QStringLiteral("criacao"));
+        db.execOnce(QStringLiteral("CREATE TABLE T (X INTEGER NOT NULL)"));
+        return address;
+    }
+
+    // Keeps the writer busy, once it has started, until the given number of saves wait behind
+    // it, so that those saves form one group together.
+    std::thread holdWriterUntilQueued(int queued)
+    {
+        std::thread blocker([this, queued] {
+            writer.run([&](Database &) {
+                holding = true;
+                while (writer.pending() < queued)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        });
+        while (!holding)
+            std::this_thread::yield();
+        return blocker;
+    }
+
+    QList<QVariantList> values()
+    {
+        Database check(address, QStringLiteral("conferencia"));
+        return check.rows(QStringLiteral("SELECT X FROM T ORDER BY X"));
+    }
+};
 
 int rowsOf(Database &db, const QString &table)
 {
@@ -70,17 +101,9 @@ private slots:
 
     void shouldKeepEachSaveOfAGroupToItself()
     {
-        TestDatabase file = TestDatabase::sqlite();
-        const DatabaseAddress address = *DatabaseAddress::parse(file.address());
-        {
-            Database db(address, QStringLiteral("criacao"));
-            db.execOnce(QStringLiteral("CREATE TABLE T (X INTEGER NOT NULL)"));
-        }
-        GroupCommitWriter writer(address);
-        std::atomic<bool> holding{false};
-        std::thread blocker([&] { writer.run([&](Database &) { holding = true; holdWriterUntilQueued(writer, 3); }); });
-        while (!holding)
-            std::this_thread::yield();
+        WriterFixture f;
+        GroupCommitWriter &writer = f.writer;
+        std::thread blocker = f.holdWriterUntilQueued(3);
         bool storedOk = false, refusedOk = false;
         QString thrown;
         std::thread stored([&] {
@@ -115,23 +138,14 @@ private slots:
         QVERIFY(storedOk);
         QVERIFY(refusedOk);
         QCOMPARE(thrown, QStringLiteral("falha de teste"));
-        Database check(address, QStringLiteral("conferencia"));
-        QCOMPARE(check.rows(QStringLiteral("SELECT X FROM T")), (QList<QVariantList>{{qlonglong(1)}}));
+        QCOMPARE(f.values(), (QList<QVariantList>{{qlonglong(1)}}));
     }
 
     void shouldAnswerNoSaveOfAGroupWhoseTransactionWasLost()
     {
-        TestDatabase file = TestDatabase::sqlite();
-        const DatabaseAddress address = *DatabaseAddress::parse(file.address());
-        {
-            Database db(address, QStringLiteral("criacao"));
-            db.execOnce(QStringLiteral("CREATE TABLE T (X INTEGER NOT NULL)"));
-        }
-        GroupCommitWriter writer(address);
-        std::atomic<bool> holding{false};
-        std::thread blocker([&] { writer.run([&](Database &) { holding = true; holdWriterUntilQueued(writer, 2); }); });
-        while (!holding)
-            std::this_thread::yield();
+        WriterFixture f;
+        GroupCommitWriter &writer = f.writer;
+        std::thread blocker = f.holdWriterUntilQueued(2);
         QString firstError, secondError;
         std::thread first([&] {
             try {
@@ -164,8 +178,7 @@ private slots:
             db.exec(QStringLiteral("INSERT INTO T (X) VALUES (4)"));
             tx.commit();
         });
-        Database check(address, QStringLiteral("conferencia"));
-        QCOMPARE(check.rows(QStringLiteral("SELECT X FROM T")), (QList<QVariantList>{{qlonglong(4)}}));
+        QCOMPARE(f.values(), (QList<QVariantList>{{qlonglong(4)}}));
     }
 
     void shouldKeepDailyBalancesInStepWithEveryChange_data() { addDatabaseKinds(); }
