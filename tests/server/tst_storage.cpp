@@ -4,6 +4,7 @@
 #include "server/storage/database.h"
 #include "server/storage/groupcommitwriter.h"
 #include "server/storage/migrations.h"
+#include "server/storage/numbering.h"
 #include "server/storage/storageerror.h"
 #include "server/storage/transaction.h"
 #include "support/demoserver.h"
@@ -11,7 +12,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
 
 using namespace server;
@@ -179,6 +182,41 @@ private slots:
             tx.commit();
         });
         QCOMPARE(f.values(), (QList<QVariantList>{{qlonglong(4)}}));
+    }
+
+    void shouldHandOutPostingNumbersOnceAcrossBlocks()
+    {
+        // Threads taking numbers through several blocks, the next block reserved while the
+        // current one is still in use.
+        TestDatabase file = TestDatabase::sqlite();
+        const DatabaseAddress address = *DatabaseAddress::parse(file.address());
+        {
+            Database db(address, QStringLiteral("criacao"));
+            Migrations::upgrade(db);
+        }
+        GroupCommitWriter writer(address);
+        constexpr int kThreads = 8;
+        constexpr int kEach = 150;
+        std::vector<std::vector<qint64>> taken(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                Database own(address, QStringLiteral("numeros-%1").arg(t));
+                for (int i = 0; i < kEach; ++i)
+                    taken[size_t(t)].push_back(Numbering(own, &writer).next(Numbering::Counter::Posting));
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        std::set<qint64> all;
+        for (const auto &numbers : taken) {
+            QVERIFY(std::is_sorted(numbers.begin(), numbers.end()));
+            all.insert(numbers.begin(), numbers.end());
+        }
+        QCOMPARE(int(all.size()), kThreads * kEach);
+        Database check(address, QStringLiteral("conferencia"));
+        // every number handed out was reserved (and committed) first
+        QVERIFY(Numbering(check).lastIssued(Numbering::Counter::Posting) >= *all.rbegin());
     }
 
     void shouldKeepDailyBalancesInStepWithEveryChange_data() { addDatabaseKinds(); }

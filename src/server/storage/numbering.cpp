@@ -7,9 +7,11 @@
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace server {
 
@@ -21,16 +23,22 @@ QString counterName(Numbering::Counter counter)
                                                   : QStringLiteral("SEQ_LANCCONT");
 }
 
-// Posting numbers on SQLite are reserved in small blocks, so a save does not need a write
-// transaction of its own just for its number. A block is committed before any of its numbers
-// is handed out; the numbers of a block that a stopped server did not hand out are skipped.
-constexpr qint64 kBlock = 16;
+// Posting numbers on SQLite are reserved in blocks, so a save does not need a write transaction
+// of its own just for its number. A block is committed before any of its numbers is handed out;
+// the numbers a stopped server did not hand out are skipped. The next block is reserved while
+// half of the current one is left, by the caller that crossed that line, so the others never
+// queue behind a reservation.
+constexpr qint64 kBlock = 64;
 
 struct Block
 {
     QMutex mutex;
     qint64 next = 0;
     qint64 end = 0; // exclusive
+    qint64 spareNext = 0;
+    qint64 spareEnd = 0;
+    bool reserving = false;
+    QWaitCondition reserved; // a reservation in flight has ended
 };
 
 Block &blockFor(const QString &path, Numbering::Counter counter)
@@ -51,17 +59,51 @@ qint64 Numbering::next(Counter counter)
 {
     if (!m_db.isPostgres() && !m_db.inTransaction() && counter == Counter::Posting) {
         Block &block = blockFor(m_db.address().sqlitePath, counter);
-        QMutexLocker locker(&block.mutex);
-        if (block.next >= block.end) {
+        const auto reserve = [&] {
             qint64 last = 0;
             if (m_writer)
                 m_writer->run([&](Database &db) { last = reserveBlock(db); });
             else
                 last = reserveBlock(m_db);
-            block.next = last - kBlock + 1;
-            block.end = last + 1;
+            return last;
+        };
+        QMutexLocker locker(&block.mutex);
+        // Numbers go up: a caller that runs out while the next block is being reserved waits
+        // for it rather than reserving one after it.
+        while (block.next >= block.end && block.reserving)
+            block.reserved.wait(&block.mutex);
+        if (block.next >= block.end) {
+            if (block.spareEnd > block.spareNext) {
+                block.next = std::exchange(block.spareNext, 0);
+                block.end = std::exchange(block.spareEnd, 0);
+            } else {
+                const qint64 last = reserve();
+                block.next = last - kBlock + 1;
+                block.end = last + 1;
+            }
         }
-        return block.next++;
+        const qint64 number = block.next++;
+        const bool refill = !block.reserving && block.spareEnd == 0 && block.end - block.next <= kBlock / 2;
+        if (!refill)
+            return number;
+        block.reserving = true;
+        locker.unlock();
+        qint64 last = 0;
+        try {
+            last = reserve();
+        } catch (...) {
+            // The number already taken stays good; the next caller tries the reservation again.
+            QMutexLocker again(&block.mutex);
+            block.reserving = false;
+            block.reserved.wakeAll();
+            return number;
+        }
+        QMutexLocker again(&block.mutex);
+        block.reserving = false;
+        block.spareNext = last - kBlock + 1;
+        block.spareEnd = last + 1;
+        block.reserved.wakeAll();
+        return number;
     }
     if (m_db.isPostgres()) {
         // Sequence names are ours, never outside input.
