@@ -1,6 +1,7 @@
 #include "core/packetstream.h"
 
 #include "core/framing.h"
+#include "core/packetstream_p.h"
 #include "core/rpcmessage.h"
 #include "core/serverresult.h"
 #include "core/wirevalue.h"
@@ -8,9 +9,7 @@
 #include <QCborArray>
 #include <QCborStreamReader>
 #include <QDateTime>
-#include <QHash>
 #include <QTimeZone>
-#include <QUtf8StringView>
 
 #include <cmath>
 #include <limits>
@@ -40,17 +39,6 @@ bool readText(QCborStreamReader &reader, QString *out)
     return chunk.status == QCborStreamReader::EndOfString;
 }
 
-// The same wall-clock reading dateTimeFromWire gives.
-QDateTime parseUtcText(const QString &text)
-{
-    QDateTime utc = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!utc.isValid())
-        return {};
-    if (utc.timeSpec() != Qt::UTC)
-        utc = utc.toUTC();
-    return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
-}
-
 // Reads a whole text string as its UTF-8 bytes into *out (any chunking), refusing bytes that
 // are not UTF-8 as QCborValue does. False on a stream error.
 bool readUtf8(QCborStreamReader &reader, QByteArray *out)
@@ -70,38 +58,8 @@ bool readUtf8(QCborStreamReader &reader, QByteArray *out)
     }
 }
 
-// Per column: lists repeat their names and codes row after row, so equal strings share one
-// buffer and equal date texts are parsed once. A column whose values keep differing stops
-// being looked up. Texts are built from their UTF-8 bytes at their exact size.
-struct ColumnCache
-{
-    static constexpr int kMaxEntries = 512;
-    QHash<QByteArray, QString> strings;
-    int hits = 0;
-    bool gaveUp = false;
-    QString lastDateText;
-    QDateTime lastDate;
-
-    QString text(const QByteArray &utf8)
-    {
-        if (gaveUp || utf8.isEmpty())
-            return QString::fromUtf8(utf8);
-        auto it = strings.constFind(utf8);
-        if (it != strings.constEnd()) {
-            ++hits;
-            return it.value();
-        }
-        QString s = QString::fromUtf8(utf8);
-        if (strings.size() >= kMaxEntries) {
-            gaveUp = hits < strings.size(); // mostly distinct values: lookups only cost
-            if (gaveUp)
-                strings.clear();
-            return s;
-        }
-        strings.insert(utf8, s);
-        return s;
-    }
-};
+using detail::ColumnCache;
+using detail::parseUtcText;
 
 class PacketDecoder
 {
@@ -257,9 +215,10 @@ private:
                 return wrong(field, error);
             if (!readUtf8(r, &m_utf8))
                 return streamFail(error);
-            if (!QUtf8StringView(m_utf8).isValidUtf8())
+            QString text;
+            if (!cache.text(m_utf8, &text))
                 return fail(error, QStringLiteral("CBOR malformado: texto com UTF-8 inválido"));
-            *out = cache.text(m_utf8);
+            *out = std::move(text);
             return true;
         }
         case FieldType::Float:
@@ -375,6 +334,8 @@ Expected<DataPacket> readDataPacket(QCborStreamReader &reader)
 Expected<DataPacket> DataPacket::fromCborBytes(const QByteArray &bytes)
 {
     using R = Expected<DataPacket>;
+    if (auto fast = decodeDataPacketFast(bytes))
+        return std::move(*fast);
     QCborStreamReader reader(bytes);
     auto packet = readDataPacket(reader);
     if (!packet)
@@ -521,6 +482,13 @@ Expected<PacketResponse> decodeThroughTree(const QByteArray &body)
 } // namespace
 
 Expected<PacketResponse> decodePacketResponse(const QByteArray &body)
+{
+    if (auto fast = decodePacketResponseFast(body))
+        return std::move(*fast);
+    return decodePacketResponseGeneral(body);
+}
+
+Expected<PacketResponse> decodePacketResponseGeneral(const QByteArray &body)
 {
     {
         QCborStreamReader r(body);

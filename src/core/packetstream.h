@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class QCborStreamReader;
 
 namespace core {
@@ -31,6 +33,17 @@ struct PacketResponse
 };
 
 // Decodes one whole frame body. Failure: the bytes are not a well-formed answer at all.
+// Three decodings in turn, fastest first, each taking what the one before it declined.
 Expected<PacketResponse> decodePacketResponse(const QByteArray &body);
+
+// The first of them on its own: a cursor over the bytes that takes only the forms the server
+// writes for lists (definite texts, tag 0 dates, rows after fields, no other keys) and declines
+// (nullopt) anything else, malformed bytes included, leaving the message to the others. What it
+// takes it decodes exactly as they would; public so that tests can hold it against them.
+std::optional<PacketResponse> decodePacketResponseFast(const QByteArray &body);
+// The same for bytes holding exactly one data packet (DataPacket::fromCborBytes tries it first).
+std::optional<DataPacket> decodeDataPacketFast(const QByteArray &bytes);
+// The other two (a stream reader, then a QCborValue tree), for the same comparison.
+Expected<PacketResponse> decodePacketResponseGeneral(const QByteArray &body);
 
 } // namespace core

@@ -6,13 +6,17 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QtTest>
+
+#include <cstring>
+#include <limits>
 
 using namespace core;
 
 // Decoding packets straight from bytes gives what the QCborValue path gives, and refuses what
-// it refuses.
+// it refuses; the byte cursor in front gives what the stream reader gives and declines the rest.
 class tst_packetstream : public QObject
 {
     Q_OBJECT
@@ -36,6 +40,136 @@ private:
     static QByteArray answer(quint64 id, const QCborValue &result)
     {
         return RpcResponse::success(id, result).toCbor().toCbor();
+    }
+
+    // CBOR written by hand, as the server's list encoder writes it, with every length form.
+    struct Cbor
+    {
+        QByteArray bytes;
+        // width: 0 the shortest form, else 1, 2, 4 or 8 bytes of argument
+        Cbor &head(int major, quint64 value, int width = 0)
+        {
+            if (width == 0)
+                width = value < 24 ? -1 : value <= 0xff ? 1 : value <= 0xffff ? 2 : value <= 0xffffffffu ? 4 : 8;
+            if (width < 0)
+                return byte(major << 5 | int(value));
+            return byte(major << 5 | (width == 1 ? 24 : width == 2 ? 25 : width == 4 ? 26 : 27)).bigEndian(value, width);
+        }
+        Cbor &bigEndian(quint64 value, int width)
+        {
+            for (int i = width - 1; i >= 0; --i)
+                byte(int(value >> (8 * i)) & 0xff);
+            return *this;
+        }
+        Cbor &byte(int b)
+        {
+            bytes.append(char(b));
+            return *this;
+        }
+        Cbor &raw(const QByteArray &b)
+        {
+            bytes.append(b);
+            return *this;
+        }
+        Cbor &text(const QByteArray &utf8, int width = 0) { return head(3, quint64(utf8.size()), width).raw(utf8); }
+        Cbor &text(const QString &s) { return text(s.toUtf8()); }
+        Cbor &text(const char *utf8) { return text(QByteArray(utf8)); }
+        Cbor &number(double d)
+        {
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return byte(0xfb).bigEndian(bits, 8);
+        }
+        Cbor &date(const QByteArray &text) { return byte(0xc0).text(text); }
+    };
+
+    static const FieldList &formFields()
+    {
+        static const FieldList f{{QStringLiteral("S"), FieldType::String, 0},
+                                 {QStringLiteral("F"), FieldType::Float},
+                                 {QStringLiteral("I"), FieldType::Integer},
+                                 {QStringLiteral("B"), FieldType::Boolean},
+                                 {QStringLiteral("D"), FieldType::DateTime}};
+        return f;
+    }
+    // Rows using every form the cursor takes; long texts only when asked (cut tests stay quick).
+    static QList<QByteArray> formRows(bool longTexts)
+    {
+        QList<QByteArray> rows;
+        const auto row = [&](const Cbor &values) { rows.append(Cbor().head(4, 5).raw(values.bytes).bytes); };
+        row(Cbor().text(QStringLiteral("Café")).number(1234.5).head(0, 30).byte(0xf5).date("2026-12-18T00:00:00Z"));
+        row(Cbor().text(QByteArray("ab"), 1).byte(0xfa).bigEndian(0x3fc00000, 4).head(1, 6)
+                .byte(0xf4).date("2026-12-18T00:00:00Z"));
+        row(Cbor().text(QString(300, u'ç')).byte(0xf9).bigEndian(0x3555, 2).number(12.0).byte(0xf6)
+                .date("2026-12-19T13:45:07.120Z"));
+        row(Cbor().text(QByteArray()).head(0, ~quint64(0)).head(0, quint64(std::numeric_limits<qint64>::max()))
+                .byte(0xf7).byte(0xf6));
+        row(Cbor().text(QStringLiteral("Café")).head(1, ~quint64(0) - 1)
+                .head(1, quint64(std::numeric_limits<qint64>::max())).byte(0xf5).byte(0xf7));
+        row(Cbor().text(QByteArray("x"), 8).byte(0xf9).bigEndian(0x7c00, 2).head(0, 5, 8).byte(0xf4)
+                .date("2026-12-18T00:00:00-03:00"));
+        row(Cbor().byte(0xf7).head(0, 0).byte(0xf6).byte(0xf6).date("2026-12-18T00:00:00Z"));
+        if (longTexts)
+            row(Cbor().text(QString(70000, u'a')).number(-0.01).number(-9.0e15 + 1).byte(0xf5)
+                    .date("1899-12-30T13:45:07Z"));
+        return rows;
+    }
+    static QByteArray packetBytes(const QList<QByteArray> &rows, bool indefinite, const FieldList &fields = formFields())
+    {
+        Cbor c;
+        c.head(5, 2).text("fields").raw(fieldsToCbor(fields).toCbor()).text("rows");
+        if (indefinite)
+            c.byte(0x9f);
+        else
+            c.head(4, quint64(rows.size()));
+        for (const QByteArray &r : rows)
+            c.raw(r);
+        if (indefinite)
+            c.byte(0xff);
+        return c.bytes;
+    }
+    // The body of the server's answer to a list call.
+    static QByteArray listAnswer(quint64 id, const QByteArray &packet)
+    {
+        return Cbor().head(5, 2).text("id").head(0, id).text("result").head(5, 1)
+            .text("data").raw(packet).bytes;
+    }
+
+    // Empty when both are the same down to value types, time specs and null texts.
+    static QString difference(const DataPacket &a, const DataPacket &b)
+    {
+        if (a.fields != b.fields)
+            return QStringLiteral("fields differ");
+        if (a.rows.size() != b.rows.size())
+            return QStringLiteral("%1 rows against %2").arg(a.rows.size()).arg(b.rows.size());
+        for (qsizetype i = 0; i < a.rows.size(); ++i) {
+            if (a.rows[i].size() != b.rows[i].size())
+                return QStringLiteral("row %1: sizes differ").arg(i);
+            for (qsizetype j = 0; j < a.rows[i].size(); ++j) {
+                const QVariant &x = a.rows[i][j];
+                const QVariant &y = b.rows[i][j];
+                const bool same = x.typeId() == y.typeId() && x.isNull() == y.isNull() && x == y
+                    && (x.typeId() != QMetaType::QDateTime
+                        || (x.toDateTime().timeSpec() == y.toDateTime().timeSpec()
+                            && x.toDateTime().time() == y.toDateTime().time()))
+                    && (x.typeId() != QMetaType::QString || x.toString().isNull() == y.toString().isNull());
+                if (!same)
+                    return QStringLiteral("row %1 value %2: %3 against %4").arg(i).arg(j).arg(x.toString(), y.toString());
+            }
+        }
+        return {};
+    }
+    static QString difference(const Expected<PacketResponse> &a, const Expected<PacketResponse> &b)
+    {
+        if (a.ok() != b.ok() || a.error() != b.error())
+            return QStringLiteral("\"%1\" against \"%2\"").arg(a.error(), b.error());
+        if (!a.ok())
+            return {};
+        if (a->id != b->id || a->isFault != b->isFault || a->fault != b->fault || a->failed != b->failed
+            || a->error != b->error || a->packetError != b->packetError)
+            return QStringLiteral("answers differ: \"%1%2%3\" against \"%4%5%6\"")
+                .arg(a->fault, a->error, a->packetError, b->fault, b->error, b->packetError);
+        return difference(a->packet, b->packet);
     }
 
 private slots:
@@ -139,6 +273,8 @@ private slots:
         QByteArray badUtf8 = packetMap(fieldsToCbor(text), QCborArray{QCborArray{QStringLiteral("ab")}}).toCbor();
         badUtf8[badUtf8.size() - 1] = char(0xff);
         QTest::newRow("invalid utf-8") << badUtf8;
+        QTest::newRow("integer above 64 signed bits")
+            << packetBytes({Cbor().head(4, 2).number(1.0).head(0, ~quint64(0)).bytes}, false, two);
     }
     void shouldRefuseWhatTheTreeRefuses()
     {
@@ -202,6 +338,131 @@ private slots:
         QVERIFY(!decodePacketResponse(QCborValue(QCborArray{1}).toCbor()).ok());
         QVERIFY(!decodePacketResponse(QByteArray("\xa1", 1)).ok());
         QVERIFY(!decodePacketResponse(QCborMap{{QStringLiteral("result"), 1}}.toCborValue().toCbor()).ok());
+    }
+
+    void shouldDecodeTheServersFormsFastAsTheStreamDoes_data()
+    {
+        QTest::addColumn<bool>("indefinite");
+        QTest::newRow("rows of unknown number") << true;
+        QTest::newRow("rows counted") << false;
+    }
+    void shouldDecodeTheServersFormsFastAsTheStreamDoes()
+    {
+        // Given a list answer in every form the server's encoder and the cursor know
+        QFETCH(bool, indefinite);
+        const QByteArray packet = packetBytes(formRows(true), indefinite);
+        const QByteArray body = listAnswer(41, packet);
+        // When the cursor decodes it
+        const auto fast = decodePacketResponseFast(body);
+        const auto bare = decodeDataPacketFast(packet);
+        // Then it takes it and gives exactly what the stream reader gives
+        QVERIFY(fast && bare);
+        QCborStreamReader reader(packet);
+        const auto streamed = readDataPacket(reader);
+        QVERIFY2(streamed.ok(), qPrintable(streamed.error()));
+        QCOMPARE(reader.currentOffset(), packet.size());
+        QCOMPARE(fast->id, quint64(41));
+        QVERIFY(!fast->isFault && !fast->failed && fast->packetError.isEmpty());
+        const QString diff = difference(fast->packet, streamed.value());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QVERIFY(difference(*bare, streamed.value()).isEmpty());
+        QVERIFY(difference(Expected<PacketResponse>(*fast), decodePacketResponseGeneral(body)).isEmpty());
+        // and what the general decodings make of it is what the tree makes of it
+        auto tree = DataPacket::fromCbor(QCborValue::fromCbor(packet));
+        QVERIFY(tree.ok());
+        QCOMPARE(fast->packet.rows, tree->rows);
+        QCOMPARE(fast->packet.rows.at(3).at(1).toDouble(), 18446744073709551615.0);
+        QCOMPARE(fast->packet.rows.at(4).at(2), QVariant::fromValue(std::numeric_limits<qint64>::min()));
+        // and the texts of a column share their buffers, as in the stream reader
+        QCOMPARE(fast->packet.rows.at(0).at(0).toString().constData(), fast->packet.rows.at(4).at(0).toString().constData());
+    }
+
+    void shouldDecodeABusinessRefusalFast()
+    {
+        const QByteArray body = Cbor().head(5, 2).text("result").head(5, 1).text("error")
+                                    .text(QStringLiteral("Filial inválida.")).text("id").head(0, 8).bytes;
+        const auto fast = decodePacketResponseFast(body);
+        QVERIFY(fast);
+        QVERIFY(fast->failed);
+        QCOMPARE(fast->error, QStringLiteral("Filial inválida."));
+        QCOMPARE(fast->id, quint64(8));
+        QVERIFY(difference(Expected<PacketResponse>(*fast), decodePacketResponseGeneral(body)).isEmpty());
+    }
+
+    void shouldLeaveOtherFormsToTheGeneralDecodings_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("decoded"); // the general decodings find a packet in it
+        const QList<QByteArray> rows = formRows(false);
+        const QByteArray good = listAnswer(5, packetBytes(rows, true));
+        const auto withValue = [&](const Cbor &value, int column) {
+            Cbor values;
+            for (int i = 0; i < formFields().size(); ++i)
+                i == column ? values.raw(value.bytes) : values.byte(0xf6);
+            return listAnswer(5, packetBytes({Cbor().head(4, 5).raw(values.bytes).bytes}, true));
+        };
+        QTest::newRow("text in chunks") << withValue(Cbor().byte(0x7f).text("ab").text("c").byte(0xff), 0) << true;
+        QTest::newRow("date as epoch seconds") << withValue(Cbor().byte(0xc1).head(0, 1766016000), 4) << true;
+        QTest::newRow("date in chunks")
+            << withValue(Cbor().byte(0xc0).byte(0x7f).text("2026-12-18").text("T00:00:00Z").byte(0xff), 4)
+            << true;
+        QTest::newRow("row of unknown length")
+            << listAnswer(5, packetBytes({Cbor().byte(0x9f).text("a").number(1).head(0, 1).byte(0xf5).byte(0xf6)
+                                              .byte(0xff).bytes},
+                                         false))
+            << true;
+        QTest::newRow("rows before fields")
+            << listAnswer(5, Cbor().head(5, 2).text("rows").head(4, 1).raw(rows.at(0)).text("fields")
+                                 .raw(fieldsToCbor(formFields()).toCbor()).bytes)
+            << true;
+        QTest::newRow("other key in the packet")
+            << listAnswer(5, Cbor().head(5, 3).raw(packetBytes(rows, false).mid(1)).text("extra").head(0, 1).bytes)
+            << true;
+        QTest::newRow("other key in the answer")
+            << Cbor().head(5, 3).raw(good.mid(1)).text("extra").byte(0xf6).bytes << true;
+        QTest::newRow("answer of unknown length") << Cbor().byte(0xbf).raw(good.mid(1)).byte(0xff).bytes << true;
+        QTest::newRow("fault") << RpcResponse::failure(9, QStringLiteral("método desconhecido")).toCbor().toCbor() << false;
+        QTest::newRow("no packet") << answer(1, ServerResult::ok(QCborValue(true)).toCbor()) << false;
+        QTest::newRow("trailing byte") << good + QByteArray(1, '\0') << false;
+        QTest::newRow("invalid utf-8 text") << withValue(Cbor().head(3, 2).raw(QByteArray("\xc3\x28", 2)), 0) << false;
+        QTest::newRow("invalid utf-8 date")
+            << withValue(Cbor().byte(0xc0).head(3, 2).raw(QByteArray("\xc3\x28", 2)), 4) << false;
+        QTest::newRow("impossible date") << withValue(Cbor().date("31/02/2026"), 4) << false;
+        QTest::newRow("short row")
+            << listAnswer(5, packetBytes({Cbor().head(4, 1).text("a").bytes}, true)) << false;
+        QTest::newRow("text in a float") << withValue(Cbor().text("12,5"), 1) << false;
+        QTest::newRow("integer beyond 64 signed bits") << withValue(Cbor().head(0, ~quint64(0)), 2) << false;
+        QTest::newRow("id beyond 63 bits")
+            << Cbor().head(5, 2).text("id").head(0, ~quint64(0)).raw(good.mid(good.indexOf("result") - 1)).bytes
+            << false;
+    }
+    void shouldLeaveOtherFormsToTheGeneralDecodings()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, decoded);
+        // the cursor declines it
+        QVERIFY(!decodePacketResponseFast(body));
+        // and the answer is what it was before the cursor existed
+        const auto general = decodePacketResponseGeneral(body);
+        const QString diff = difference(decodePacketResponse(body), general);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(general.ok() && !general->isFault && general->packetError.isEmpty() && !general->packet.rows.isEmpty(),
+                 decoded);
+    }
+
+    void shouldDeclineEveryCutOfAnAnswer()
+    {
+        const QByteArray packet = packetBytes(formRows(false), true);
+        const QByteArray body = listAnswer(3, packet);
+        for (qsizetype n = 0; n < body.size(); ++n) {
+            const QByteArray cut = body.left(n);
+            QVERIFY2(!decodePacketResponseFast(cut), qPrintable(QString::number(n)));
+            QVERIFY2(difference(decodePacketResponse(cut), decodePacketResponseGeneral(cut)).isEmpty(),
+                     qPrintable(QString::number(n)));
+        }
+        for (qsizetype n = 0; n < packet.size(); ++n)
+            QVERIFY2(!decodeDataPacketFast(packet.left(n)), qPrintable(QString::number(n)));
+        QVERIFY(decodePacketResponseFast(body));
     }
 
     void shouldHandFramesOverAsBytes()
