@@ -3,9 +3,10 @@
 //    the same SELECT run by the sqlite3 command-line tool into /dev/null (goal: at most 1.5x),
 //    and the client memory of the loaded list against the size of its data packet (goal: 3x).
 //  - Saving: 16 connections each doing getPrxSeqLancDesp + SetLancDesp, postings per second,
-//    against the same transaction run in-process by 16 threads (goal: at least 70%), and the
-//    p99 latency of a save (goal: at most 20 ms). SQLite always, PostgreSQL with
-//    GESTAO_TEST_PG_URL.
+//    against the same saves run in-process by 16 threads the way the server runs them (on
+//    SQLite through the group-commit writer) (goal: at least 70%), and the p99 latency of the
+//    pair (goal: at most 20 ms). SQLite always, PostgreSQL with GESTAO_TEST_PG_URL.
+//    GESTAO_BENCH_CONNECTIONS changes the number of connections.
 #include "core/changepacket.h"
 #include "core/framing.h"
 #include "core/rpcmessage.h"
@@ -46,7 +47,6 @@
 namespace {
 
 constexpr int kListRows = 100000;
-// GESTAO_BENCH_CONNECTIONS changes the number of connections, to see where the time goes.
 const int kSaveConnections = qEnvironmentVariableIsSet("GESTAO_BENCH_CONNECTIONS")
                                  ? qEnvironmentVariableIntValue("GESTAO_BENCH_CONNECTIONS")
                                  : 16;
