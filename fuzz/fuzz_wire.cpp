@@ -3,6 +3,7 @@
 #include "core/changepacket.h"
 #include "core/datapacket.h"
 #include "core/framing.h"
+#include "core/packetstream.h"
 #include "core/rpcmessage.h"
 #include "core/selection.h"
 #include "core/serverresult.h"
@@ -83,6 +84,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             decodeAll(frame);
         }
     }
+
+    // The byte-level decodings of answers and packets: whatever the byte cursor accepts, the
+    // general decodings read the same way.
+    if (auto fast = core::decodePacketResponseFast(bytes)) {
+        auto general = core::decodePacketResponseGeneral(bytes);
+        check(general.ok() && general->id == fast->id && general->isFault == fast->isFault
+              && general->failed == fast->failed && general->error == fast->error
+              && general->packetError.isEmpty() == fast->packetError.isEmpty()
+              && general->packet.fields == fast->packet.fields && general->packet.rows == fast->packet.rows);
+    }
+    if (auto fast = core::decodeDataPacketFast(bytes)) {
+        QCborValue tree;
+        QString treeError;
+        check(core::decodeSingleItem(bytes, &tree, &treeError));
+        auto general = core::DataPacket::fromCbor(tree);
+        check(general.ok() && general->fields == fast->fields && general->rows == fast->rows);
+    }
+    core::decodePacketResponse(bytes);
+    core::DataPacket::fromCborBytes(bytes);
 
     // Selection strings are outside input too.
     core::parseSelection(QString::fromUtf8(bytes));
