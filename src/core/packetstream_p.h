@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/wirevalue.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
@@ -14,12 +16,7 @@ namespace core::detail {
 // The same wall-clock reading dateTimeFromWire gives.
 inline QDateTime parseUtcText(const QString &text)
 {
-    QDateTime utc = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!utc.isValid())
-        return {};
-    if (utc.timeSpec() != Qt::UTC)
-        utc = utc.toUTC();
-    return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
+    return dateTimeFromUtcText(text);
 }
 
 // Per column: lists repeat their names and codes row after row, so equal strings share one

@@ -18,7 +18,7 @@ QCborValue dateTimeToWire(const QDateTime &wallClock)
     return QCborValue(QCborKnownTags::DateTimeString, text);
 }
 
-static QDateTime parseUtcText(const QString &text)
+QDateTime dateTimeFromUtcText(const QString &text)
 {
     QDateTime utc = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!utc.isValid())
@@ -41,12 +41,12 @@ QDateTime dateTimeFromWire(const QCborValue &value)
 {
     if (value.isTag() && value.tag() == QCborTag(QCborKnownTags::DateTimeString)
         && value.taggedValue().isString())
-        return parseUtcText(value.taggedValue().toString());
+        return dateTimeFromUtcText(value.taggedValue().toString());
     if (value.isDateTime()) {
         // QCborValue normalises tag 0 into its own date-time type; read its text form back.
         const QCborValue tagged = value.taggedValue();
         if (tagged.isString())
-            return parseUtcText(tagged.toString());
+            return dateTimeFromUtcText(tagged.toString());
         const QDateTime utc = value.toDateTime().toUTC();
         return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
     }

@@ -12,6 +12,8 @@ namespace core {
 QCborValue dateTimeToWire(const QDateTime &wallClock);
 // Null QDateTime when the value is not a date-time.
 QDateTime dateTimeFromWire(const QCborValue &value);
+// The wall-clock date-time of a wire date-time text (the UTC form); invalid when it is none.
+QDateTime dateTimeFromUtcText(const QString &text);
 bool isWireDateTime(const QCborValue &value);
 
 // Untyped conversion of call arguments and payload scalars. QDate is sent as a QDateTime at
