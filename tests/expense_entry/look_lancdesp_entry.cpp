@@ -43,7 +43,9 @@ int main(int argc, char **argv)
     UiServices::install(&desktop);
 
     fx.mainWindow()->activateWindow();
-    QTest::qWaitForWindowActive(fx.mainWindow(), 3000);
+    // Some window managers under Xvfb never report the window active; the pictures are taken anyway.
+    if (!QTest::qWaitForWindowActive(fx.mainWindow(), 3000))
+        std::fprintf(stderr, "a janela principal não ficou ativa; seguindo assim mesmo\n");
     TfrmLancDesp *f = fx.openScreen();
     if (!f)
         return 1;
