@@ -135,7 +135,7 @@ private:
             .text("data").raw(packet).bytes;
     }
 
-    // Empty when both are the same down to value types, time specs and null texts.
+    // Empty when both are the same down to value types, timeSpec() and null texts.
     static QString difference(const DataPacket &a, const DataPacket &b)
     {
         if (a.fields != b.fields)
