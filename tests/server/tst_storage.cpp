@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -77,6 +78,23 @@ qint64 directBalance(Database &db, const QString &branch, const QString &centre,
                      {branch, centre, d, branch, centre, d})
         .toLongLong();
 }
+
+// The demo data on a database of the given kind, opened in-process.
+struct DemoDatabase
+{
+    explicit DemoDatabase(const QString &kind) : file(TestDatabase::create(kind)) {}
+
+    bool seed()
+    {
+        db = std::make_unique<Database>(*DatabaseAddress::parse(file.address()), QStringLiteral("saldos"));
+        Migrations::upgrade(*db);
+        return DemoSeed::seedIfEmpty(*db, today);
+    }
+
+    TestDatabase file;
+    QDate today = QDate::currentDate();
+    std::unique_ptr<Database> db;
+};
 
 void compareBalancesWithTheirSources(Database &db, const QDate &today)
 {
@@ -223,13 +241,12 @@ private slots:
     void shouldKeepDailyBalancesInStepWithEveryChange()
     {
         QFETCH(QString, kind);
-        TestDatabase file = TestDatabase::create(kind);
-        if (!file.available())
-            QSKIP(qPrintable(file.skipReason()));
-        const QDate today = QDate::currentDate();
-        Database db(*DatabaseAddress::parse(file.address()), QStringLiteral("saldos"));
-        Migrations::upgrade(db);
-        QVERIFY(DemoSeed::seedIfEmpty(db, today));
+        DemoDatabase demo(kind);
+        if (!demo.file.available())
+            QSKIP(qPrintable(demo.file.skipReason()));
+        QVERIFY(demo.seed());
+        Database &db = *demo.db;
+        const QDate today = demo.today;
         compareBalancesWithTheirSources(db, today);
 
         // Changes made by anybody, straight in the tables.
@@ -255,13 +272,12 @@ private slots:
     void shouldFillDailyBalancesWhenUpgradingAnOlderDatabase()
     {
         QFETCH(QString, kind);
-        TestDatabase file = TestDatabase::create(kind);
-        if (!file.available())
-            QSKIP(qPrintable(file.skipReason()));
-        const QDate today = QDate::currentDate();
-        Database db(*DatabaseAddress::parse(file.address()), QStringLiteral("saldos"));
-        Migrations::upgrade(db);
-        QVERIFY(DemoSeed::seedIfEmpty(db, today));
+        DemoDatabase demo(kind);
+        if (!demo.file.available())
+            QSKIP(qPrintable(demo.file.skipReason()));
+        QVERIFY(demo.seed());
+        Database &db = *demo.db;
+        const QDate today = demo.today;
         // Back to the first version of the schema, postings and allotments kept.
         if (db.isPostgres()) {
             db.execOnce(QStringLiteral("DROP FUNCTION FN_SUPRCAIXA_SALDO() CASCADE"));

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,18 +39,7 @@ LookupDialog::LookupDialog(const QString &title, ClientDataSet &dataSet, QWidget
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("grdPesquisa"));
     m_view->setModel(m_proxy);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setAlternatingRowColors(true);
-    m_view->verticalHeader()->hide();
-    m_view->horizontalHeader()->setStretchLastSection(true);
-    m_view->resizeColumnsToContents();
-    // A little air after the fitted columns, so a code title does not touch the next column.
-    for (int c = 0; c + 1 < m_view->model()->columnCount(); ++c)
-        m_view->setColumnWidth(c, m_view->columnWidth(c) + 12);
-    m_view->installEventFilter(this);
-    m_filter->installEventFilter(this);
+    setUpFilterList(m_view, m_filter, this);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
