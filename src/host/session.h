@@ -15,6 +15,7 @@ class GESTAO_HOST_EXPORT Session
 {
 public:
     static constexpr int DefaultServerPort = 8765;
+    static constexpr int DefaultServerTimeoutSeconds = 30;
 
     static Session &instance();
 
@@ -23,6 +24,12 @@ public:
     QString operatorName;        // Operador
     QString serverHost = QStringLiteral("127.0.0.1"); // WebURL
     int serverPort = DefaultServerPort;                // WebPort
+    // A server call that gets no answer within this time fails (the window keeps painting).
+    int serverTimeoutSeconds = DefaultServerTimeoutSeconds;
+    // TLS to the server: the CA file that signed its certificate, or its pinned certificate
+    // (PEM files). Both empty: plain TCP, for a server on this machine.
+    QString serverCaFile;
+    QString serverCertificateFile;
     QString databaseAddress;     // SQLite file path or postgresql:// URL (may hold a password)
 
     // Processing date of a branch (FILIAL.DTPROC) from the shared database, read once per

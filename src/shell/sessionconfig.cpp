@@ -29,6 +29,16 @@ core::Expected<SessionConfig> resolveSessionConfig(QSettings &settings, const Sh
             return Result::failure(QStringLiteral("configuração sessao/porta: %1").arg(p.error()));
         config.serverPort = *p;
     }
+    if (settings.contains(QStringLiteral("tempoLimite"))) {
+        bool ok = false;
+        const int seconds = settings.value(QStringLiteral("tempoLimite")).toString().trimmed().toInt(&ok);
+        if (!ok || seconds < 1 || seconds > 3600)
+            return Result::failure(
+                QStringLiteral("configuração sessao/tempoLimite: informe os segundos de espera (de 1 a 3600)"));
+        config.serverTimeoutSeconds = seconds;
+    }
+    config.serverCaFile = settings.value(QStringLiteral("certificadoCA")).toString().trimmed();
+    config.serverCertificateFile = settings.value(QStringLiteral("certificadoServidor")).toString().trimmed();
     config.databaseAddress = settings.value(QStringLiteral("banco")).toString();
     config.branch = settings.value(QStringLiteral("filial")).toString().trimmed();
     config.branchBound = settings.value(QStringLiteral("filialExclusiva"), false).toBool();
@@ -60,6 +70,9 @@ void applySessionConfig(const SessionConfig &config)
     session.branch = config.branch;
     session.branchBound = config.branchBound;
     session.operatorName = config.operatorName;
+    session.serverTimeoutSeconds = config.serverTimeoutSeconds;
+    session.serverCaFile = config.serverCaFile;
+    session.serverCertificateFile = config.serverCertificateFile;
 }
 
 QString displayableDatabaseAddress(const QString &address)

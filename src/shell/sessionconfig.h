@@ -17,6 +17,9 @@ struct SessionConfig
     QString branch;
     bool branchBound = false;
     QString operatorName;
+    int serverTimeoutSeconds = Session::DefaultServerTimeoutSeconds;
+    QString serverCaFile;
+    QString serverCertificateFile;
 };
 
 // Reads the section [sessao] of the settings and applies the options over it. Wrong values in

@@ -4,12 +4,45 @@
 #include "core/packetstream.h"
 #include "core/rpcmessage.h"
 #include "core/wirevalue.h"
+#include "host/busy.h"
 #include "host/session.h"
 
 #include <QCborMap>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QSysInfo>
-#include <QTcpSocket>
+#include <QThread>
+
+#include <optional>
+
+namespace {
+
+constexpr int kSliceMs = 25;
+constexpr int kBusyAfterMs = 1000;
+
+// Between two slices of a wait: the window repaints what changed. Only repaint requests are
+// delivered; input, timers and posted calls wait for the call to end, so no handler can start.
+void keepPainting()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater); // asked for while painting
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+}
+
+QList<QSslCertificate> readCertificates(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QSslCertificate::fromDevice(&file, QSsl::Pem);
+}
+
+} // namespace
 
 struct TNetConnection::Reader
 {
@@ -67,23 +100,91 @@ void TNetConnection::dropConnection()
     m_reader = std::make_unique<Reader>();
 }
 
+int TNetConnection::CallTimeout() const
+{
+    return m_callTimeoutMs > 0 ? m_callTimeoutMs : Session::instance().serverTimeoutSeconds * 1000;
+}
+
+template <typename Step>
+bool TNetConnection::waitInSlices(int timeoutMs, Step step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<ShowAviScope> busy;
+    while (true) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0)
+            return false;
+        if (step(int(std::min<qint64>(left, kSliceMs))))
+            return true;
+        keepPainting();
+        if (!busy && timer.elapsed() >= kBusyAfterMs && ShowAviDepth() == 0)
+            busy.emplace(nullptr);
+    }
+}
+
 bool TNetConnection::connectNow()
 {
     dropConnection();
     if (BeforeConnect)
         BeforeConnect();
-    m_socket = std::make_unique<QTcpSocket>();
+    if (!m_trustSet) {
+        m_trust.caFile = Session::instance().serverCaFile;
+        m_trust.pinnedCertificateFile = Session::instance().serverCertificateFile;
+    }
+    m_socket = std::make_unique<QSslSocket>();
     m_socket->connectToHost(m_host, quint16(m_port));
-    if (!m_socket->waitForConnected(m_connectTimeoutMs)) {
+    const bool connected = waitInSlices(m_connectTimeoutMs, [this](int ms) {
+        return m_socket->waitForConnected(ms) || m_socket->state() == QAbstractSocket::UnconnectedState;
+    });
+    if (!connected || m_socket->state() != QAbstractSocket::ConnectedState) {
         m_lastError = QStringLiteral("Não foi possível conectar ao servidor de aplicação em %1.").arg(address());
         dropConnection();
         return false;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (m_trust.usesTls() && !startTls()) {
+        dropConnection();
+        return false;
+    }
     m_lastError.clear();
     if (m_sendHello)
         sendHello();
     return true;
+}
+
+bool TNetConnection::startTls()
+{
+    const QString file = m_trust.pinnedCertificateFile.isEmpty() ? m_trust.caFile : m_trust.pinnedCertificateFile;
+    const QList<QSslCertificate> trusted = readCertificates(file);
+    if (trusted.isEmpty()) {
+        m_lastError = QStringLiteral("O certificado configurado para o servidor de aplicação (%1) não pôde ser lido.")
+                          .arg(file);
+        return false;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setCaCertificates(trusted);
+    // A pinned certificate is compared whole after the handshake instead of by name and chain.
+    tls.setPeerVerifyMode(m_trust.pinnedCertificateFile.isEmpty() ? QSslSocket::VerifyPeer : QSslSocket::QueryPeer);
+    m_socket->setSslConfiguration(tls);
+    m_socket->startClientEncryption();
+    const bool encrypted = waitInSlices(m_connectTimeoutMs, [this](int ms) {
+        return m_socket->waitForEncrypted(ms) || m_socket->state() != QAbstractSocket::ConnectedState
+            || m_socket->isEncrypted();
+    });
+    const bool pinMatches = m_trust.pinnedCertificateFile.isEmpty() || m_socket->peerCertificate() == trusted.first();
+    if (encrypted && m_socket->isEncrypted() && pinMatches)
+        return true;
+    if (m_socket->isEncrypted() || !m_socket->sslHandshakeErrors().isEmpty())
+        m_lastError = QStringLiteral("O servidor de aplicação em %1 não apresentou o certificado configurado nesta "
+                                     "estação; a conexão foi recusada por segurança.")
+                          .arg(address());
+    else
+        m_lastError = QStringLiteral("Não foi possível estabelecer uma conexão segura (TLS) com o servidor de "
+                                     "aplicação em %1.")
+                          .arg(address());
+    return false;
 }
 
 void TNetConnection::sendHello()
@@ -166,10 +267,15 @@ quint64 TNetConnection::sendRequest(const QString &method, const QVariantList &a
     const QByteArray frame = core::encodeFrame(request.toCbor());
     if (m_socket->write(frame) != frame.size())
         lost(QStringLiteral("falha ao enviar"));
-    while (m_socket->bytesToWrite() > 0) {
-        if (!m_socket->waitForBytesWritten(m_callTimeoutMs))
-            lost(m_socket->errorString());
-    }
+    const bool written = waitInSlices(CallTimeout(), [this](int ms) {
+        if (m_socket->bytesToWrite() > 0)
+            m_socket->waitForBytesWritten(ms);
+        return m_socket->bytesToWrite() == 0 || m_socket->state() != QAbstractSocket::ConnectedState;
+    });
+    if (!written)
+        timedOut();
+    if (m_socket->bytesToWrite() > 0)
+        lost(m_socket->errorString());
     return id;
 }
 
@@ -193,28 +299,44 @@ QCborValue TNetConnection::readResponse(quint64 id)
     }
 }
 
+void TNetConnection::timedOut()
+{
+    const int seconds = std::max(1, (CallTimeout() + 999) / 1000);
+    dropConnection();
+    throw ENetError(QStringLiteral("O servidor de aplicação em %1 não respondeu em %2 segundos; a operação foi "
+                                   "interrompida. A conexão será refeita na próxima tentativa.")
+                        .arg(address())
+                        .arg(seconds));
+}
+
 QByteArray TNetConnection::readResponseBody()
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (true) {
-        QByteArray body;
-        const auto status = m_reader->frames.nextBody(&body);
-        if (status == core::FrameReader::Status::Error)
-            lost(QStringLiteral("resposta malformada: %1").arg(m_reader->frames.error()));
-        if (status == core::FrameReader::Status::Item)
-            return body;
-        if (m_socket->bytesAvailable() > 0) {
-            m_reader->frames.append(m_socket->readAll());
-            continue;
+    QByteArray body;
+    bool closed = false;
+    const bool answered = waitInSlices(CallTimeout(), [&](int ms) {
+        while (true) {
+            const auto status = m_reader->frames.nextBody(&body);
+            if (status == core::FrameReader::Status::Error)
+                lost(QStringLiteral("resposta malformada: %1").arg(m_reader->frames.error()));
+            if (status == core::FrameReader::Status::Item)
+                return true;
+            if (m_socket->bytesAvailable() > 0) {
+                m_reader->frames.append(m_socket->readAll());
+                continue;
+            }
+            if (m_socket->state() != QAbstractSocket::ConnectedState) {
+                closed = true;
+                return true;
+            }
+            if (!m_socket->waitForReadyRead(ms) && m_socket->bytesAvailable() == 0) {
+                closed = m_socket->state() != QAbstractSocket::ConnectedState;
+                return closed;
+            }
         }
-        const qint64 left = m_callTimeoutMs - timer.elapsed();
-        if (left <= 0)
-            lost(QStringLiteral("sem resposta em %1 s").arg(m_callTimeoutMs / 1000));
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            lost(QStringLiteral("o servidor encerrou a conexão"));
-        if (!m_socket->waitForReadyRead(int(std::min<qint64>(left, 1000)))
-            && m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
-            lost(QStringLiteral("o servidor encerrou a conexão"));
-    }
+    });
+    if (!answered)
+        timedOut();
+    if (closed)
+        lost(QStringLiteral("o servidor encerrou a conexão"));
+    return body;
 }

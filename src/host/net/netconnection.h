@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-class QTcpSocket;
+class QSslSocket;
 class TNetConnection;
 
 // Late-bound calls by method name with positional arguments:
@@ -37,9 +37,21 @@ private:
     TNetConnection &m_connection;
 };
 
-// The client end of the wire protocol: one TCP connection to the application server, calls
-// answered synchronously. Waiting uses the socket's blocking waits, never a nested event loop,
-// so no other handler of the screen can run while a call is out.
+// How the workstation recognises its application server over TLS: a CA file that signed the
+// server's certificate, or the server's own certificate pinned (a file in PEM). Neither set:
+// the connection is plain TCP (a server on this machine).
+struct GESTAO_HOST_EXPORT TServerTrust
+{
+    QString caFile;
+    QString pinnedCertificateFile;
+    bool usesTls() const { return !caFile.isEmpty() || !pinnedCertificateFile.isEmpty(); }
+};
+
+// The client end of the wire protocol: one TCP (or TLS) connection to the application server,
+// calls answered synchronously. Waiting is done in short slices of the socket's blocking waits,
+// never a nested event loop: between slices only the window's repaint requests are delivered,
+// so the window keeps painting (the busy indication shows after a second) while no input,
+// timer or posted call runs, and no other handler of the screen can start while a call is out.
 class GESTAO_HOST_EXPORT TNetConnection : public QObject
 {
     Q_OBJECT
@@ -66,9 +78,15 @@ public:
     // The reason the last connection attempt failed ("" after a success).
     QString LastError() const { return m_lastError; }
 
-    // Waits at most this long for connecting and for each answer (default 5 s and 120 s).
+    // Waits at most this long for connecting and for each answer (default 5 s, and the
+    // session's server timeout, 30 s unless configured). A call that times out drops the
+    // connection; the next call connects again.
     void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
     void SetCallTimeout(int ms) { m_callTimeoutMs = ms; }
+    int CallTimeout() const;
+
+    // TLS: by default the session's trust settings; set here to override them.
+    void SetServerTrust(const TServerTrust &trust) { m_trust = trust; m_trustSet = true; }
 
     // The session hello sent once per connection: [operator, branch, workstation]. By default
     // the host session's operator and branch and this machine's name; off when disabled.
@@ -93,24 +111,31 @@ public:
 
 private:
     bool connectNow();
+    bool startTls();
+    // Waits in slices until done() or the time is up; false on time-out.
+    template <typename Step>
+    bool waitInSlices(int timeoutMs, Step step);
     void ensureConnected();
     bool peerClosed();
     void dropConnection();
     [[noreturn]] void lost(const QString &why);
+    [[noreturn]] void timedOut();
     QString address() const;
     quint64 sendRequest(const QString &method, const QVariantList &args);
     QByteArray readResponseBody();
     QCborValue readResponse(quint64 id);
     void sendHello();
 
-    std::unique_ptr<QTcpSocket> m_socket;
+    std::unique_ptr<QSslSocket> m_socket;
     struct Reader;
     std::unique_ptr<Reader> m_reader;
     QString m_host = QStringLiteral("127.0.0.1");
     int m_port = 8765;
     QString m_lastError;
     int m_connectTimeoutMs = 5000;
-    int m_callTimeoutMs = 120000;
+    int m_callTimeoutMs = 0; // 0: the session's
+    TServerTrust m_trust;
+    bool m_trustSet = false;
     bool m_sendHello = true;
     bool m_identitySet = false;
     QString m_operator;
