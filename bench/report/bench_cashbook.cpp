@@ -1,6 +1,6 @@
 // Cash book over a generated year of about 100,000 movements (SQLite): the layout's query alone,
 // the query with grouping and balances, and the whole report rendered to a PDF file.
-#include "cashbookfixture.h"
+#include "support/cashbookfixture.h"
 
 #include "host/report/reportengine.h"
 #include "host/report/reportquery.h"

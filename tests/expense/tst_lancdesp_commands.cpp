@@ -1,7 +1,7 @@
 // Deleting, refreshing and cancelling on the expense screen against the real server: the
 // processing-date lock, the accounting period, refusals by the server and a server that is gone.
-#include "expensefixture.h"
-#include "screenprobe.h"
+#include "support/expensescreentest.h"
+#include "support/screenprobe.h"
 
 #include "host/abort.h"
 #include "host/busy.h"
@@ -13,35 +13,11 @@
 
 #include <QtTest>
 
-class TestLancDespCommands : public QObject
+class TestLancDespCommands : public ExpenseScreenTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(fx.start());
-        Session::instance().branch = QStringLiteral("0001");
-        Session::instance().operatorName = QStringLiteral("teste");
-    }
-    void init()
-    {
-        m_calls.clear();
-        f = fx.openScreen();
-        QVERIFY(f);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 30000);
-        f->netLancDesp->SetCallObserver([this](const QString &method, const QVariantList &args) {
-            m_calls.append({method, args});
-        });
-    }
-    void cleanup()
-    {
-        fx.closeScreen();
-        fx.ui.clearMessages();
-        setProcessingDate(QDate::currentDate().addDays(-3));
-    }
-    void cleanupTestCase() { fx.stop(); }
-
     void shouldBlockDeletionBeforeTheProcessingDate();
     void shouldRefuseDeletionOutsideTheAccountingPeriodWithoutSending();
     void shouldDeleteAPostingFromListAndServer();
@@ -58,27 +34,11 @@ private:
         return fx.database()->scalar(QStringLiteral("SELECT COUNT(*) FROM LANCDESP WHERE NRSEQLANCDESP = ?"),
                                      {sequence}).toLongLong();
     }
-    QStringList sentMethods() const
-    {
-        QStringList names;
-        for (const auto &call : m_calls)
-            names << call.first;
-        return names;
-    }
-    void setProcessingDate(const QDate &date)
-    {
-        fx.database()->exec(QStringLiteral("UPDATE FILIAL SET DTPROC = ?"), {date.toString(Qt::ISODate)});
-        Session::instance().refreshProcessingDates();
-    }
     // Demo posting sequence numbers by what they are (see tests/support/README.md).
     static constexpr qint64 kBeforeProcessingDate = 3; // P - 25
     static constexpr qint64 kDayBeforeProcessingDate = 36; // P - 1, company 02
     static constexpr qint64 kOnProcessingDate = 37;    // P, company 01
     static constexpr qint64 kAfterProcessingDate = 38; // P + 1, company 02
-
-    ExpenseFixture fx;
-    TfrmLancDesp *f = nullptr;
-    QList<std::pair<QString, QVariantList>> m_calls;
 };
 
 void TestLancDespCommands::shouldBlockDeletionBeforeTheProcessingDate()
@@ -93,7 +53,7 @@ void TestLancDespCommands::shouldBlockDeletionBeforeTheProcessingDate()
     // Then the lock refuses it: message, nothing sent, still listed and stored, focus not moved
     QCOMPARE(errorTexts(fx.ui),
              QStringList{QStringLiteral("Operação bloqueada! Data deve ser maior ou igual a data de processamento.")});
-    QVERIFY(!sentMethods().contains(QStringLiteral("SetLancDesp")));
+    QVERIFY(!methods().contains(QStringLiteral("SetLancDesp")));
     QVERIFY(select(kBeforeProcessingDate));
     QCOMPARE(storedCount(kBeforeProcessingDate), 1);
     QCOMPARE(f->cdsLancamentos->ChangeCount(), 0);
@@ -114,13 +74,13 @@ void TestLancDespCommands::shouldRefuseDeletionOutsideTheAccountingPeriodWithout
     f->sbtExcluir->click();
 
     QCOMPARE(errorTexts(fx.ui).value(0), QStringLiteral("Data do lançamento fora do período contábil."));
-    QCOMPARE(sentMethods().count(QStringLiteral("GetVdPeriodoContabil")), 1);
-    QVERIFY(!sentMethods().contains(QStringLiteral("SetLancDesp")));
+    QCOMPARE(methods().count(QStringLiteral("GetVdPeriodoContabil")), 1);
+    QVERIFY(!methods().contains(QStringLiteral("SetLancDesp")));
     QCOMPARE(f->cdsLancamentos->RecordCount(), rows);
     QVERIFY(select(kOnProcessingDate));
     QCOMPARE(storedCount(kOnProcessingDate), 1);
     // The period check asked with the row's company and stored date-time
-    const auto &period = m_calls.at(sentMethods().indexOf(QStringLiteral("GetVdPeriodoContabil")));
+    const auto &period = serverCalls.at(methods().indexOf(QStringLiteral("GetVdPeriodoContabil")));
     QCOMPARE(period.second.value(0).toString(), QStringLiteral("01"));
     QCOMPARE(period.second.value(1).toDateTime().date(), day);
     QVERIFY(fx.database()->exec(QStringLiteral("UPDATE CONTOPECTBL SET IDSITUACAO = 'A' WHERE DTINICCTBL >= ?"),
@@ -140,11 +100,11 @@ void TestLancDespCommands::shouldDeleteAPostingFromListAndServer()
     QCOMPARE(f->cdsLancamentos->RecordCount(), rows - 1);
     QVERIFY(!select(kAfterProcessingDate));
     // One deletion sent, then the list reloaded by the refresh
-    QCOMPARE(sentMethods().count(QStringLiteral("SetLancDesp")), 1);
-    const int set = int(sentMethods().indexOf(QStringLiteral("SetLancDesp")));
-    QVERIFY(sentMethods().indexOf(QStringLiteral("GetLancamentos"), set) > set);
+    QCOMPARE(methods().count(QStringLiteral("SetLancDesp")), 1);
+    const int set = int(methods().indexOf(QStringLiteral("SetLancDesp")));
+    QVERIFY(methods().indexOf(QStringLiteral("GetLancamentos"), set) > set);
     const core::ChangePacket packet =
-        *core::ChangePacket::fromCbor(m_calls.at(set).second.value(0).value<QCborValue>());
+        *core::ChangePacket::fromCbor(serverCalls.at(set).second.value(0).value<QCborValue>());
     QCOMPARE(packet.changes.size(), 1);
     QCOMPARE(packet.changes.at(0).kind, core::ChangeKind::Delete);
     QCOMPARE(packet.changes.at(0).values.at(packet.fieldIndex(QStringLiteral("NRSEQLANCDESP"))).toDouble(),
@@ -174,14 +134,14 @@ void TestLancDespCommands::shouldPutBackARowWhoseDeletionTheServerRefuses()
 
     // And the next deletion sends only itself, which the server accepts
     fx.ui.clearMessages();
-    m_calls.clear();
+    serverCalls.clear();
     QVERIFY(select(kDayBeforeProcessingDate));
     fx.ui.queueAsk(UiServices::Button::Yes);
     f->sbtExcluir->click();
     QVERIFY2(errorTexts(fx.ui).isEmpty(), qPrintable(errorTexts(fx.ui).join(u'\n')));
-    const int set = int(sentMethods().indexOf(QStringLiteral("SetLancDesp")));
+    const int set = int(methods().indexOf(QStringLiteral("SetLancDesp")));
     QVERIFY(set >= 0);
-    QCOMPARE(core::ChangePacket::fromCbor(m_calls.at(set).second.value(0).value<QCborValue>())->changes.size(), 1);
+    QCOMPARE(core::ChangePacket::fromCbor(serverCalls.at(set).second.value(0).value<QCborValue>())->changes.size(), 1);
     QCOMPARE(storedCount(kDayBeforeProcessingDate), 0);
 }
 

@@ -1,8 +1,8 @@
 // Saving postings and handing accounting to "ZLD10200" from the expense screen, against the real
 // server. The accounting module is a stand-in that records the parameter array it is handed.
-#include "bplrecord.h"
-#include "expensefixture.h"
-#include "screenprobe.h"
+#include "support/bplrecord.h"
+#include "support/expensescreentest.h"
+#include "support/screenprobe.h"
 
 #include "core/changepacket.h"
 #include "host/abort.h"
@@ -12,41 +12,11 @@
 
 #include <QtTest>
 
-class TestLancDespSave : public QObject
+class TestLancDespSave : public ExpenseScreenTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_bpl = std::make_unique<BplRecord>(m_dir.filePath(QStringLiteral("bpl.cbor")));
-        QVERIFY(fx.start());
-        Session::instance().branch = QStringLiteral("0001");
-        Session::instance().operatorName = QStringLiteral("teste");
-    }
-    void init()
-    {
-        m_bpl->clear();
-        m_calls.clear();
-        f = fx.openScreen();
-        QVERIFY(f);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 30000);
-        f->netLancDesp->SetCallObserver([this](const QString &method, const QVariantList &args) {
-            m_calls.append({method, args});
-            if (m_killOn == method) {
-                m_killOn.clear();
-                fx.server()->kill();
-            }
-        });
-    }
-    void cleanup()
-    {
-        fx.closeScreen();
-        fx.ui.clearMessages();
-    }
-    void cleanupTestCase() { fx.stop(); }
-
     void shouldHandOverNullPacketsBeforeAnySave();
     void shouldSendOneInsertedRowPerSaveWithItsOwnNumber();
     void shouldHandOverEmptyPacketsWithTheirFieldsAfterASave();
@@ -54,6 +24,21 @@ private slots:
     void shouldLeaveTheInsertStateWhenTheReloadAfterASaveFails();
 
 private:
+    void initClass() override
+    {
+        QVERIFY(m_dir.isValid());
+        m_bpl = std::make_unique<BplRecord>(m_dir.filePath(QStringLiteral("bpl.cbor")));
+    }
+    void initTest() override { m_bpl->clear(); }
+    // Kills the server when the call named in m_killOn is sent (once).
+    void onServerCall(const QString &method) override
+    {
+        if (m_killOn == method) {
+            m_killOn.clear();
+            fx.server()->kill();
+        }
+    }
+
     // A new posting typed into the list dataset, as the field entry leaves it.
     void newPosting(int type, const QString &description, double value)
     {
@@ -76,16 +61,9 @@ private:
         f->cdsLancamentosNRLANCCONT->SetAsString(QStringLiteral("999999"));
         f->cdsLancamentosNRSEQLANCDESP->SetAsFloat(4242);
     }
-    QStringList sentMethods() const
-    {
-        QStringList names;
-        for (const auto &call : m_calls)
-            names << call.first;
-        return names;
-    }
     core::ChangePacket lastSetPacket() const
     {
-        for (auto it = m_calls.crbegin(); it != m_calls.crend(); ++it)
+        for (auto it = serverCalls.crbegin(); it != serverCalls.crend(); ++it)
             if (it->first == QStringLiteral("SetLancDesp"))
                 return *core::ChangePacket::fromCbor(it->second.value(0).value<QCborValue>());
         return {};
@@ -106,9 +84,6 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<BplRecord> m_bpl;
-    ExpenseFixture fx;
-    TfrmLancDesp *f = nullptr;
-    QList<std::pair<QString, QVariantList>> m_calls;
     QString m_killOn;
 };
 
@@ -132,7 +107,7 @@ void TestLancDespSave::shouldHandOverNullPacketsBeforeAnySave()
     QCOMPARE(params.at(1).toString(), entry);
     for (int i = 2; i < 5; ++i)
         QVERIFY2(params.at(i).isNull(), qPrintable(QString::number(i)));
-    QVERIFY(m_calls.isEmpty());
+    QVERIFY(serverCalls.isEmpty());
     QVERIFY(!f->cdsLancContTemp->Active());
 }
 
@@ -140,19 +115,19 @@ void TestLancDespSave::shouldSendOneInsertedRowPerSaveWithItsOwnNumber()
 {
     QList<double> numbers;
     for (const QString &text : {QStringLiteral("Primeira despesa"), QStringLiteral("Segunda despesa")}) {
-        m_calls.clear();
+        serverCalls.clear();
         newPosting(1, text, 12.34);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(saves(), qPrintable(errorTexts(fx.ui).join(u'|')));
-        const QStringList all = sentMethods();
-        m_calls.erase(m_calls.begin(), m_calls.begin() + all.indexOf(QStringLiteral("getPrxSeqLancDesp")));
+        const QStringList all = methods();
+        serverCalls.erase(serverCalls.begin(), serverCalls.begin() + all.indexOf(QStringLiteral("getPrxSeqLancDesp")));
 
         // One number asked, then one packet with one inserted row carrying it
-        const QStringList methods = sentMethods();
-        QCOMPARE(methods.value(0), QStringLiteral("getPrxSeqLancDesp"));
-        QCOMPARE(methods.value(1), QStringLiteral("SetLancDesp"));
-        QVERIFY(methods.indexOf(QStringLiteral("GetLancamentos")) > 1);
+        const QStringList sent = methods();
+        QCOMPARE(sent.value(0), QStringLiteral("getPrxSeqLancDesp"));
+        QCOMPARE(sent.value(1), QStringLiteral("SetLancDesp"));
+        QVERIFY(sent.indexOf(QStringLiteral("GetLancamentos")) > 1);
         const core::ChangePacket packet = lastSetPacket();
         QCOMPARE(packet.changes.size(), 1);
         QCOMPARE(packet.changes.at(0).kind, core::ChangeKind::Insert);
@@ -231,7 +206,7 @@ void TestLancDespSave::shouldOpenTheAccountingModuleWithTheErrorsAndKeepThePosti
     // And the posting stays open, nothing stored, the list not reloaded
     QCOMPARE(f->cdsLancamentos->GetState(), ClientDataSet::State::Insert);
     QCOMPARE(f->cdsLancamentosDSLANCDESP->AsString(), QStringLiteral("Despesa sem conta"));
-    QCOMPARE(sentMethods().indexOf(QStringLiteral("GetLancamentos"), int(sentMethods().indexOf(QStringLiteral("SetLancDesp")))), -1);
+    QCOMPARE(methods().indexOf(QStringLiteral("GetLancamentos"), int(methods().indexOf(QStringLiteral("SetLancDesp")))), -1);
     QCOMPARE(fx.database()->scalar(QStringLiteral("SELECT COUNT(*) FROM LANCDESP")).toLongLong(), stored);
     QCOMPARE(ShowAviDepth(), 0);
     QVERIFY(!f->cdslancAux->Active());
@@ -265,7 +240,7 @@ void TestLancDespSave::shouldLeaveTheInsertStateWhenTheReloadAfterASaveFails()
     QCOMPARE(f->pgcPadrao->currentWidget(), f->tshFolhaDados);
     QVERIFY(!f->medFilial->isEnabled());
     f->sbtConfirmar->click();
-    QCOMPARE(sentMethods().count(QStringLiteral("SetLancDesp")), 1);
+    QCOMPARE(methods().count(QStringLiteral("SetLancDesp")), 1);
     QCOMPARE(ShowAviDepth(), 0);
     QVERIFY(fx.restartServer());
 }

@@ -1,7 +1,7 @@
 // The expense screen's model, lifecycle, enabling rules, pages and navigation, driven offscreen
 // against the real server on a demo database.
-#include "expensefixture.h"
-#include "screenprobe.h"
+#include "support/expensefixture.h"
+#include "support/screenprobe.h"
 
 #include "filter/cli_qvr56202.h"
 #include "host/data/datasource.h"

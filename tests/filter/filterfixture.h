@@ -5,7 +5,7 @@
 // and its list dataset (never shown, so its own first activation does not drive the dialog),
 // and a recorder of every call that goes through that connection.
 
-#include "expensefixture.h"
+#include "support/expensefixture.h"
 
 #include "expense/cli_qvr56200.h"
 #include "expense/tfrmlancdesp.h"

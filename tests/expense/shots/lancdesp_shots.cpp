@@ -1,7 +1,7 @@
 // Not a test: opens the expense screen on a demo database and saves screenshots of the whole
 // display (import -window root) in the folder given as first argument, for looking at the
 // screens under Xvfb:  xvfb-run -a -s "-screen 0 1280x800x24" lancdesp_shots /tmp/shots
-#include "../expensefixture.h"
+#include "support/expensefixture.h"
 
 #include "host/data/clientdataset.h"
 #include "host/loader.h"

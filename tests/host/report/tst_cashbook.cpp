@@ -1,4 +1,4 @@
-#include "cashbookfixture.h"
+#include "support/cashbookfixture.h"
 #include "recordingui.h"
 
 #include "serverprocess.h"

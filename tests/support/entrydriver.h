@@ -2,7 +2,7 @@
 
 // Driving the form page of the expense screen from the keyboard, the way a person enters a
 // posting: typing into the box that has the focus and pressing Tab to go on.
-#include "../expense/expensefixture.h"
+#include "support/expensefixture.h"
 
 #include "host/data/clientdataset.h"
 #include "host/net/netconnection.h"

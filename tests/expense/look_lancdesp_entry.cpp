@@ -3,7 +3,7 @@
 // of the refusal and of where the focus is afterwards. Not a test; run it by hand:
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb look_lancdesp_entry OUT_DIR
 // It writes OUT_DIR/recusa-saldo.png (the message over the screen) and OUT_DIR/foco-apos.png.
-#include "entrydriver.h"
+#include "support/entrydriver.h"
 
 #include "host/ui/desktopui.h"
 

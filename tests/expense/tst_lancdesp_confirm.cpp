@@ -1,6 +1,7 @@
 // Confirming a posting typed from the keyboard on the expense screen, against the real server on
 // a demo database: what is saved, and where each check stops with which message and focus.
-#include "entrydriver.h"
+#include "support/entrydriver.h"
+#include "support/expensescreentest.h"
 
 #include "host/messages.h"
 #include "host/ui/tpagecontrol.h"
@@ -10,39 +11,11 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-class TestLancDespConfirm : public QObject
+class TestLancDespConfirm : public ExpenseScreenTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(fx.start());
-        Session::instance().branch = QStringLiteral("0001");
-        Session::instance().operatorName = QStringLiteral("teste");
-    }
-    void init()
-    {
-        fx.ui.clearMessages();
-        f = fx.openScreen();
-        QVERIFY(f);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 30000);
-        QVERIFY2(fx.ui.messages().isEmpty(), qPrintable(fx.ui.messageTexts().join(u'|')));
-        f->netLancDesp->SetCallObserver([this](const QString &method, const QVariantList &) { m_calls << method; });
-        m_calls.clear();
-    }
-    void cleanup()
-    {
-        if (f && f->cdsLancamentos->GetState() == ClientDataSet::State::Insert) {
-            fx.ui.queueAsk(UiServices::Button::Yes);
-            f->sbtCancelarClick(f->sbtCancelar);
-        }
-        fx.closeScreen();
-        f = nullptr;
-        setProcessingDate(kProcessingDate);
-    }
-    void cleanupTestCase() { fx.stop(); }
-
     // The refusals run first: saving the posting equal to the balance of 0002/0004 uses it up.
     void shouldStopAtTheFirstFailedCheck_data();
     void shouldStopAtTheFirstFailedCheck();
@@ -51,18 +24,7 @@ private slots:
     void shouldAskForThePeriodWithTheCompanyBoxAndTheWholeDay();
 
 private:
-    void setProcessingDate(const QDate &date)
-    {
-        fx.database()->exec(QStringLiteral("UPDATE FILIAL SET DTPROC = ?"), {date.toString(Qt::ISODate)});
-        Session::instance().refreshProcessingDates();
-    }
-
     static inline const QDate kToday = QDate::currentDate();
-    static inline const QDate kProcessingDate = QDate::currentDate().addDays(-3);
-
-    ExpenseFixture fx;
-    TfrmLancDesp *f = nullptr;
-    QStringList m_calls;
 };
 
 void TestLancDespConfirm::shouldSaveAPostingTypedFromTheKeyboard_data()
@@ -130,7 +92,7 @@ void TestLancDespConfirm::shouldSaveAPostingTypedFromTheKeyboard()
     QVERIFY(!f->nedLancamento->isEnabled());
     QVERIFY(!fx.ui.busy());
     QCOMPARE(f->lblUltMov->text(), QLocale().toString(kProcessingDate, QLocale::ShortFormat));
-    QVERIFY(m_calls.contains(QStringLiteral("SetLancDesp")));
+    QVERIFY(methods().contains(QStringLiteral("SetLancDesp")));
 
     // And the server holds it with four-character codes and the company of the branch
     QSqlDatabase db = fx.database()->open();
@@ -247,7 +209,7 @@ void TestLancDespConfirm::shouldStopAtTheFirstFailedCheck()
     QCOMPARE(f->cdsLancamentos->GetState(), ClientDataSet::State::Insert);
     QCOMPARE(f->pgcPadrao->currentWidget(), f->tshFormulario);
     QVERIFY(f->sbtConfirmar->isEnabled());
-    QVERIFY(!m_calls.contains(QStringLiteral("SetLancDesp")));
+    QVERIFY(!methods().contains(QStringLiteral("SetLancDesp")));
     QCOMPARE(fx.database()->scalar(QStringLiteral("SELECT COUNT(*) FROM LANCDESP")).toLongLong(), stored);
     if (stopIn == QLatin1String("medFilial"))
         QCOMPARE(f->medFilial->Text(), QStringLiteral("0099")); // adjusted before the server was asked

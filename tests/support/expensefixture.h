@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared fixture of the expense-screen tests (also included by other test folders by relative
-// path). It starts the real application server on a fresh temporary demo database, points the
+// Shared fixture of the expense-screen tests (the filter and cash-book screen tests use it too).
+// It starts the real application server on a fresh temporary demo database, points the
 // session at it (host/port, and the same file as shared database), installs the scripted UI
 // services, pins the pt_BR locale, builds a host main window with an MDI area and opens the
 // screen the way the host does (CriaLancamento), waiting for its first activation.
@@ -17,8 +17,8 @@
 #include "host/session.h"
 #include "host/shellcontext.h"
 #include "host/ui/scriptedui.h"
-#include "serverprocess.h"
-#include "testdatabase.h"
+#include "support/serverprocess.h"
+#include "support/testdatabase.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,49 +1,19 @@
 // Typing a posting into the boxes of the expense screen, box by box from the keyboard, against
 // the real server on a demo database: what leaving each box checks and looks up, what the value
 // box takes, the three lookup buttons, and where the focus goes when something fails.
-#include "entrydriver.h"
+#include "support/entrydriver.h"
+#include "support/expensescreentest.h"
 
 #include "host/db/adoibquery.h"
 #include "host/ui/tbtnpesquisa.h"
 
 #include <QtTest>
 
-class TestLancDespEntry : public QObject
+class TestLancDespEntry : public ExpenseScreenTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(fx.start());
-        Session::instance().branch = QStringLiteral("0001");
-        Session::instance().operatorName = QStringLiteral("teste");
-    }
-    void init()
-    {
-        fx.ui.clearMessages();
-        f = fx.openScreen();
-        QVERIFY(f);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 30000);
-        QVERIFY2(fx.ui.messages().isEmpty(), qPrintable(fx.ui.messageTexts().join(u'|')));
-        f->netLancDesp->SetCallObserver([this](const QString &method, const QVariantList &args) {
-            m_calls.append({method, args});
-        });
-        m_calls.clear();
-    }
-    void cleanup()
-    {
-        if (f && f->cdsLancamentos->GetState() == ClientDataSet::State::Insert) {
-            fx.ui.queueAsk(UiServices::Button::Yes);
-            f->sbtCancelarClick(f->sbtCancelar);
-        }
-        fx.closeScreen();
-        f = nullptr;
-        fx.database()->exec(QStringLiteral("UPDATE FILIAL SET DTPROC = ?"), {kProcessingDate.toString(Qt::ISODate)});
-        Session::instance().refreshProcessingDates();
-    }
-    void cleanupTestCase() { fx.stop(); }
-
     void shouldCallNothingWhenEmptyBoxesAreLeft();
     void shouldKeepAnUnknownTypeNumberAndEmptyItsName();
     void shouldAdjustTheBranchCodeBeforeAskingAndTakeTheCompanyOfTheBranch_data();
@@ -61,27 +31,7 @@ private slots:
     void shouldPutTheFocusBackIntoTheCodeBoxWhenItsSourceIsGone();
 
 private:
-    QStringList methods() const
-    {
-        QStringList names;
-        for (const auto &call : m_calls)
-            names << call.first;
-        return names;
-    }
-    QVariantList argsOf(const QString &method) const
-    {
-        for (const auto &call : m_calls)
-            if (call.first == method)
-                return call.second;
-        return {};
-    }
     static QString today() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
-
-    static inline const QDate kProcessingDate = QDate::currentDate().addDays(-3);
-
-    ExpenseFixture fx;
-    TfrmLancDesp *f = nullptr;
-    QList<std::pair<QString, QVariantList>> m_calls;
 };
 
 void TestLancDespEntry::shouldCallNothingWhenEmptyBoxesAreLeft()
@@ -220,7 +170,7 @@ void TestLancDespEntry::shouldCheckTheCostCentreAgainstTheBranchBox()
     d.newPosting();
     QString why;
     QVERIFY2(d.fill({today(), {}, {}, branch, costCentre, {}}, QStringLiteral("medCentCust"), &why), qPrintable(why));
-    m_calls.clear();
+    serverCalls.clear();
 
     // When the cost-centre box is left
     d.tab();
@@ -357,19 +307,19 @@ void TestLancDespEntry::shouldFillThePostingFromTheThreeLookups()
     // and leaving the box looks that one type up again
     d.tab();
     QCOMPARE(methods().join(u','), QStringLiteral("GetTpDesp,GetTpDesp"));
-    QCOMPARE(m_calls.at(1).second.value(0).toDouble(), 2.0);
+    QCOMPARE(serverCalls.at(1).second.value(0).toDouble(), 2.0);
     QCOMPARE(f->cdsTipoDesp->RecordCount(), 1);
 
     // When a branch is chosen from the branch lookup
     d.tab();
     QCOMPARE(d.focusedBox(), QStringLiteral("medFilial"));
-    m_calls.clear();
+    serverCalls.clear();
     fx.ui.queueChooseRow(2);
     d.lookup();
     // Then all branches were asked for, then the chosen one again, and its company came along
     QCOMPARE(methods().join(u','), QStringLiteral("getFilial,getFilial"));
-    QCOMPARE(m_calls.at(0).second.value(0).toString(), QString());
-    QCOMPARE(m_calls.at(1).second.value(0).toString(), QStringLiteral("0003"));
+    QCOMPARE(serverCalls.at(0).second.value(0).toString(), QString());
+    QCOMPARE(serverCalls.at(1).second.value(0).toString(), QStringLiteral("0003"));
     QCOMPARE(f->medFilial->Text(), QStringLiteral("0003"));
     QCOMPARE(f->cdsLancamentosCDFILIAL->AsString(), QStringLiteral("0003"));
     QCOMPARE(f->cdsLancamentosCDEMPRESA->AsString(), QStringLiteral("02"));
@@ -379,13 +329,13 @@ void TestLancDespEntry::shouldFillThePostingFromTheThreeLookups()
     // When a cost centre is chosen from the cost-centre lookup
     d.tab();
     QCOMPARE(d.focusedBox(), QStringLiteral("medCentCust"));
-    m_calls.clear();
+    serverCalls.clear();
     fx.ui.queueChooseRow(1);
     d.lookup();
     // Then the cost centres of the branch in the box were asked for and the chosen one is shown;
     // it reaches the posting, checked, when the box is left
     QCOMPARE(methods().join(u','), QStringLiteral("getCentCustFilial"));
-    QCOMPARE(m_calls.at(0).second, (QVariantList{QStringLiteral("0003"), QStringLiteral("T")}));
+    QCOMPARE(serverCalls.at(0).second, (QVariantList{QStringLiteral("0003"), QStringLiteral("T")}));
     QCOMPARE(f->medCentCust->Text(), QStringLiteral("0005"));
     QCOMPARE(f->edtCentCust->Text(), QStringLiteral("Financeiro"));
     QCOMPARE(d.focusedBox(), QStringLiteral("medCentCust"));

@@ -1,7 +1,7 @@
 // The cash-book report screen as the expense screen's print command opens it: modal, on the
 // expense screen's connection to the real server on a demo database, with the report engine
 // rendering the chosen layout into a PDF file through the scripted UI services.
-#include "expensefixture.h"
+#include "support/expensefixture.h"
 
 #include "host/abort.h"
 #include "host/data/clientdataset.h"
