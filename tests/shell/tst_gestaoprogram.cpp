@@ -3,11 +3,53 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <utility>
+
+// Passes the program's connections on to the server and counts the bytes that come back, so a
+// test sees when a screen has had its answers.
+class ServerRelay : public QObject
+{
+public:
+    ServerRelay(QString host, quint16 port) : m_host(std::move(host)), m_port(port)
+    {
+        m_listener.listen(QHostAddress::LocalHost, 0);
+        connect(&m_listener, &QTcpServer::newConnection, this, &ServerRelay::accept);
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_listener.serverPort()); }
+    qint64 answeredBytes() const { return m_answered; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *program = m_listener.nextPendingConnection()) {
+            program->setParent(this);
+            // What the program sends before the server is reached waits in the socket's buffer.
+            auto *server = new QTcpSocket(program);
+            connect(program, &QTcpSocket::readyRead, server, [program, server] { server->write(program->readAll()); });
+            connect(server, &QTcpSocket::readyRead, program, [this, program, server] {
+                const QByteArray answer = server->readAll();
+                m_answered += answer.size();
+                program->write(answer);
+            });
+            connect(program, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
+            connect(server, &QTcpSocket::disconnected, program, &QTcpSocket::disconnectFromHost);
+            server->connectToHost(m_host, m_port);
+        }
+    }
+
+    QTcpServer m_listener;
+    QString m_host;
+    quint16 m_port;
+    qint64 m_answered = 0;
+};
 
 // The gestao program as a person or a script starts it.
 class tst_GestaoProgram : public QObject
@@ -61,6 +103,42 @@ class tst_GestaoProgram : public QObject
         return p.state() == QProcess::Running && catchesSigterm(p.processId());
     }
 
+    // The processor time the program has used so far, in clock ticks (utime + stime of
+    // /proc/<pid>/stat); -1 when it cannot be read.
+    static qint64 cpuTicks(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = stat.readAll();
+        // The fields after the command name, which is in parentheses and may hold spaces: the
+        // state (field 3) first, so utime (field 14) and stime (field 15) are the 12th and 13th.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return -1;
+        return fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    }
+    // Waits until the program has done what it does on its own at start (showing its window,
+    // opening modules, a message, a screen's first answers) and sits waiting for the person:
+    // at most one clock tick of processor time over `quietMs`.
+    static bool waitUntilIdle(QProcess &p, int quietMs = 400, int timeoutMs = 30000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        QDeadlineTimer quiet(quietMs);
+        qint64 since = cpuTicks(p.processId());
+        while (p.state() == QProcess::Running && !deadline.hasExpired()) {
+            QTest::qWait(50);
+            const qint64 now = cpuTicks(p.processId());
+            if (now < 0 || now - since > 1) {
+                since = now;
+                quiet.setRemainingTime(quietMs);
+            } else if (quiet.hasExpired()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
 private slots:
     void shouldPrintThePortugueseHelpWithoutADisplay()
     {
@@ -107,7 +185,7 @@ private slots:
                                        "--filial", "0001", "--operador", "teste"} + extra);
         QVERIFY(p.waitForStarted());
         QVERIFY(waitUntilCatchingSigterm(p));
-        QTest::qWait(1500);
+        QVERIFY(waitUntilIdle(p));
         QCOMPARE(p.state(), QProcess::Running);
         // When it is asked to stop, it closes its window and ends normally
         p.terminate();
@@ -123,16 +201,20 @@ private slots:
         QVERIFY2(db.available(), qPrintable(db.skipReason()));
         ServerProcess server(db.address(), true);
         QVERIFY2(server.start(), qPrintable(server.error()));
+        ServerRelay relay(server.host(), server.port());
         QTemporaryDir dir;
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(program(), {"--config", dir.filePath("gestao.conf"), "--servidor",
-                            QStringLiteral("%1:%2").arg(server.host()).arg(server.port()), "--banco", db.address(),
-                            "--filial", "0001", "--operador", "teste", "--modulo", "Pkg_qvr56200"});
+        p.start(program(), {"--config", dir.filePath("gestao.conf"), "--servidor", relay.address(),
+                            "--banco", db.address(), "--filial", "0001", "--operador", "teste", "--modulo",
+                            "Pkg_qvr56200"});
         QVERIFY(p.waitForStarted());
         QVERIFY(waitUntilCatchingSigterm(p));
-        QTest::qWait(3000);
+        // The screen is open once the server has answered its first call and the program is idle.
+        QTRY_VERIFY_WITH_TIMEOUT(relay.answeredBytes() > 0 || p.state() != QProcess::Running, 30000);
+        QVERIFY(waitUntilIdle(p));
         QCOMPARE(p.state(), QProcess::Running);
+        QVERIFY(relay.answeredBytes() > 0);
         // When it is stopped, the screen closes with it and the program ends normally
         p.terminate();
         QVERIFY(p.waitForFinished(15000));
