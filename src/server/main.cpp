@@ -1,3 +1,4 @@
+#include "core/commandline.h"
 #include "server/app/log.h"
 #include "server/app/serverapp.h"
 #include "server/app/serveroptions.h"
@@ -14,14 +15,19 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("gestao-appserver"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
+    // Everything on the command line is checked before any database is created or upgraded.
     const auto options = server::ServerOptions::parse(app.arguments().mid(1));
     if (!options.ok()) {
-        std::fprintf(stderr, "gestao-appserver: %s\n\n%s", qPrintable(options.error()),
-                     qPrintable(server::ServerOptions::helpText()));
-        return 2;
+        std::fputs(server::ServerOptions::commandLine()->usageErrorText(options.error()).toLocal8Bit().constData(),
+                   stderr);
+        return core::CommandLine::UsageExitCode;
     }
     if (options->help) {
-        std::fputs(qPrintable(server::ServerOptions::helpText()), stdout);
+        std::fputs(server::ServerOptions::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("gestao-appserver %s\n", GESTAO_VERSION);
         return 0;
     }
 

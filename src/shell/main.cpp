@@ -1,4 +1,5 @@
 #include "shell/appicon.h"
+#include "shell/displaycheck.h"
 #include "shell/hostmainwindow.h"
 #include "shell/moduleopener.h"
 #include "shell/sessionconfig.h"
@@ -9,11 +10,15 @@
 #include "host/ui/lookandfeel.h"
 #include "host/ui/uiservices.h"
 
+#include "core/commandline.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+
+#include <optional>
 
 #include <cstdio>
 
@@ -36,11 +41,13 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    // Help, version and wrong options need no display: answered before the GUI starts.
-    const auto options = parseShellArguments(withoutQtOptions(arguments));
+    // Help, version, wrong options and a wrong settings file need no display: answered before
+    // the GUI starts.
+    const QStringList ownArguments = withoutQtOptions(arguments);
+    const auto options = parseShellArguments(ownArguments);
     if (!options) {
-        printErr(QStringLiteral("gestao: %1\nUse \"gestao --help\" para ver as opções.\n").arg(options.error()));
-        return 2;
+        printErr(shellCommandLine()->usageErrorText(options.error()));
+        return core::CommandLine::UsageExitCode;
     }
     if (options->showHelp) {
         printOut(shellHelpText(QStringLiteral("gestao")));
@@ -51,23 +58,31 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Gestao"));
     QCoreApplication::setApplicationName(QStringLiteral("gestao"));
     QCoreApplication::setApplicationVersion(QStringLiteral(GESTAO_VERSION));
+    auto settings = openSessionSettings(options->configFile);
+    if (!settings) {
+        printErr(QStringLiteral("gestao: %1\n").arg(settings.error()));
+        return core::CommandLine::UsageExitCode;
+    }
+    const auto config = resolveSessionConfig(*settings.value(), *options);
+    if (!config) {
+        printErr(QStringLiteral("gestao: %1\n").arg(config.error()));
+        return core::CommandLine::UsageExitCode;
+    }
+
+    if (const QString reason = missingDisplayReason(arguments); !reason.isEmpty()) {
+        printErr(QStringLiteral("gestao: %1\n").arg(reason));
+        return NoDisplayExitCode;
+    }
+    std::optional<DisplayFailureGuard> displayGuard(std::in_place);
+    QApplication app(argc, argv);
+    displayGuard.reset();
     QGuiApplication::setWindowIcon(GestaoIcon());
     // pt_BR locale, Qt's own dialogs in Portuguese, one style on every desktop.
     ApplyDesktopLook(app);
 
-    std::unique_ptr<QSettings> settings =
-        options->configFile.isEmpty()
-            ? std::make_unique<QSettings>()
-            : std::make_unique<QSettings>(options->configFile, QSettings::IniFormat);
-    const auto config = resolveSessionConfig(*settings, *options);
-    if (!config) {
-        printErr(QStringLiteral("gestao: %1\n").arg(config.error()));
-        return 2;
-    }
     applySessionConfig(*config);
 
     DesktopUiServices ui;

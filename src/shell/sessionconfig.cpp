@@ -2,9 +2,33 @@
 
 #include "host/session.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
 #include <QUrlQuery>
+
+core::Expected<std::unique_ptr<QSettings>> openSessionSettings(const QString &configFile)
+{
+    using Result = core::Expected<std::unique_ptr<QSettings>>;
+    if (configFile.isEmpty())
+        return std::make_unique<QSettings>();
+    const QFileInfo file(configFile);
+    if (!file.exists())
+        return Result::failure(QStringLiteral("arquivo de configuração não encontrado: %1").arg(configFile));
+    if (!file.isFile())
+        return Result::failure(QStringLiteral("o arquivo de configuração %1 não é um arquivo").arg(configFile));
+    if (!file.isReadable())
+        return Result::failure(
+            QStringLiteral("sem permissão para ler o arquivo de configuração %1").arg(configFile));
+    auto settings = std::make_unique<QSettings>(configFile, QSettings::IniFormat);
+    if (settings->status() == QSettings::FormatError)
+        return Result::failure(QStringLiteral("o arquivo de configuração %1 não está no formato INI "
+                                              "(seção [sessao] com linhas nome=valor)")
+                                   .arg(configFile));
+    if (settings->status() != QSettings::NoError)
+        return Result::failure(QStringLiteral("não foi possível ler o arquivo de configuração %1").arg(configFile));
+    return settings;
+}
 
 core::Expected<SessionConfig> resolveSessionConfig(QSettings &settings, const ShellOptions &options)
 {

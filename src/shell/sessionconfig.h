@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QSettings;
 
 // The session the host application starts with: the settings file, overridden option by
@@ -21,6 +23,10 @@ struct SessionConfig
     QString serverCaFile;
     QString serverCertificateFile;
 };
+
+// The settings the session starts from: the file named by --config, which must exist and be
+// readable, or the user's default settings (which may not exist yet).
+core::Expected<std::unique_ptr<QSettings>> openSessionSettings(const QString &configFile);
 
 // Reads the section [sessao] of the settings and applies the options over it. Wrong values in
 // the settings file are reported like wrong options.

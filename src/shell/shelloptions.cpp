@@ -1,200 +1,153 @@
 #include "shell/shelloptions.h"
 
-#include <QCoreApplication>
+#include "core/commandline.h"
+#include "core/hostport.h"
 
 namespace {
 
-struct OptionHelp
+QCommandLineOption valueOption(const char *name, const char *valueName, const char *description)
 {
-    const char *names;   // as shown in the help
-    const char *value;   // value placeholder; nullptr for switches
-    const char *text;
-};
-
-const OptionHelp kOptions[] = {
-    {"--servidor", "HOST:PORTA", "Servidor de aplicação (por exemplo 127.0.0.1:8765)."},
-    {"--host", "HOST", "Endereço do servidor de aplicação."},
-    {"--porta", "PORTA", "Porta do servidor de aplicação."},
-    {"--banco", "ENDEREÇO",
-     "Banco de dados compartilhado: caminho de um arquivo SQLite ou URL postgresql://."},
-    {"--filial", "CÓDIGO", "Filial da sessão (código de até 4 caracteres)."},
-    {"--filial-exclusiva", nullptr, "Sessão presa à filial: só a filial da sessão é aceita."},
-    {"--operador", "NOME", "Operador da sessão."},
-    {"--modulo", "NOME",
-     "Abre o módulo NOME ao iniciar (por exemplo Pkg_qvr56200); pode ser repetida."},
-    {"--config", "ARQUIVO", "Arquivo de configuração a usar no lugar do padrão."},
-    {"-h, --help", nullptr, "Mostra esta ajuda e sai."},
-    {"-v, --version", nullptr, "Mostra a versão e sai."},
-};
-
-QString invalid(const QString &option, const QString &why)
-{
-    return QStringLiteral("opção %1: %2").arg(option, why);
+    return QCommandLineOption(QString::fromUtf8(name), QString::fromUtf8(description), QString::fromUtf8(valueName));
 }
 
 } // namespace
 
-core::Expected<quint16> parsePort(const QString &text)
+std::unique_ptr<core::CommandLine> shellCommandLine(const QString &programName)
 {
-    bool ok = false;
-    const uint port = text.trimmed().toUInt(&ok);
-    if (!ok || port == 0 || port > 65535)
-        return core::Expected<quint16>::failure(
-            QStringLiteral("porta inválida \"%1\" (use um número de 1 a 65535)").arg(text));
-    return quint16(port);
+    auto line = std::make_unique<core::CommandLine>(
+        programName, QStringLiteral("%1 [opções]").arg(programName),
+        QStringLiteral("Aplicação de gestão: janela principal com os módulos (Lançamento de Despesas).\n"
+                       "O que não for dado na linha de comando vem do arquivo de configuração."));
+    line->addOption(valueOption("servidor", "HOST:PORTA", "Servidor de aplicação (por exemplo 127.0.0.1:8765)."));
+    line->addOption(valueOption("host", "HOST", "Endereço do servidor de aplicação."));
+    line->addOption(valueOption("porta", "PORTA", "Porta do servidor de aplicação."));
+    line->addOption(valueOption("banco", "ENDEREÇO",
+                                "Banco de dados compartilhado: caminho de um arquivo SQLite ou URL postgresql://."));
+    line->addOption(valueOption("filial", "CÓDIGO", "Filial da sessão (código de até 4 caracteres)."));
+    line->addOption(QCommandLineOption(QStringLiteral("filial-exclusiva"),
+                                       QStringLiteral("Sessão presa à filial: só a filial da sessão é aceita.")));
+    line->addOption(valueOption("operador", "NOME", "Operador da sessão."));
+    line->addOption(valueOption("modulo", "NOME",
+                                "Abre o módulo NOME ao iniciar (por exemplo Pkg_qvr56200); pode ser repetida."));
+    line->addOption(valueOption("config", "ARQUIVO",
+                                "Arquivo de configuração a usar no lugar do padrão; precisa existir."));
+    // Portuguese spellings of help and version, accepted but not shown.
+    QCommandLineOption ajuda(QStringLiteral("ajuda"), QString());
+    ajuda.setFlags(QCommandLineOption::HiddenFromHelp);
+    line->addOption(ajuda);
+    QCommandLineOption versao(QStringLiteral("versao"), QString());
+    versao.setFlags(QCommandLineOption::HiddenFromHelp);
+    line->addOption(versao);
+    line->setEpilogue(QStringLiteral(
+        "Configuração (seção [sessao]): servidor, host, porta, banco, filial, filialExclusiva,\n"
+        "operador. Arquivo padrão: ~/.config/Gestao/gestao.conf."));
+    return line;
 }
 
 core::Expected<std::pair<QString, quint16>> parseHostPort(const QString &text)
 {
-    using Result = core::Expected<std::pair<QString, quint16>>;
-    const QString t = text.trimmed();
-    QString host;
-    QString port;
-    if (t.startsWith(QLatin1Char('['))) {
-        const qsizetype close = t.indexOf(QStringLiteral("]:"));
-        if (close < 0)
-            return Result::failure(QStringLiteral("endereço inválido \"%1\" (use HOST:PORTA)").arg(text));
-        host = t.mid(1, close - 1);
-        port = t.mid(close + 2);
-    } else {
-        const qsizetype colon = t.lastIndexOf(QLatin1Char(':'));
-        if (colon <= 0)
-            return Result::failure(QStringLiteral("endereço inválido \"%1\" (use HOST:PORTA)").arg(text));
-        host = t.left(colon);
-        port = t.mid(colon + 1);
-    }
-    if (host.isEmpty())
-        return Result::failure(QStringLiteral("endereço inválido \"%1\" (falta o host)").arg(text));
-    const auto p = parsePort(port);
-    if (!p)
-        return Result::failure(p.error());
-    return std::pair{host, *p};
+    const auto hp = core::parseHostPort(text);
+    if (!hp)
+        return core::Expected<std::pair<QString, quint16>>::failure(hp.error());
+    return std::pair{hp->host, hp->port};
+}
+
+core::Expected<quint16> parsePort(const QString &text)
+{
+    return core::parsePort(text);
 }
 
 core::Expected<ShellOptions> parseShellArguments(const QStringList &arguments)
 {
     using Result = core::Expected<ShellOptions>;
+    const auto line = shellCommandLine();
     ShellOptions options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString name = arguments[i];
-        std::optional<QString> inlineValue;
-        if (name.startsWith(QStringLiteral("--"))) {
-            const qsizetype eq = name.indexOf(QLatin1Char('='));
-            if (eq > 0) {
-                inlineValue = name.mid(eq + 1);
-                name = name.left(eq);
-            }
-        }
-        auto value = [&]() -> std::optional<QString> {
-            if (inlineValue)
-                return inlineValue;
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-            return std::nullopt;
-        };
-        auto needsValue = [&](const char *placeholder) {
-            return Result::failure(invalid(name, QStringLiteral("falta o valor %1")
-                                                     .arg(QString::fromUtf8(placeholder))));
-        };
+    switch (line->parse(arguments)) {
+    case core::CommandLine::Outcome::UsageError:
+        return Result::failure(line->error());
+    case core::CommandLine::Outcome::Help:
+        options.showHelp = true;
+        return options;
+    case core::CommandLine::Outcome::Version:
+        options.showVersion = true;
+        return options;
+    case core::CommandLine::Outcome::Run:
+        break;
+    }
+    if (line->isSet(QStringLiteral("ajuda"))) {
+        options.showHelp = true;
+        return options;
+    }
+    if (line->isSet(QStringLiteral("versao"))) {
+        options.showVersion = true;
+        return options;
+    }
 
-        if (name == QLatin1String("-h") || name == QLatin1String("--help")
-            || name == QLatin1String("--ajuda")) {
-            options.showHelp = true;
-        } else if (name == QLatin1String("-v") || name == QLatin1String("--version")
-                   || name == QLatin1String("--versao")) {
-            options.showVersion = true;
-        } else if (name == QLatin1String("--filial-exclusiva")) {
-            if (inlineValue)
-                return Result::failure(invalid(name, QStringLiteral("não aceita valor")));
-            options.branchBound = true;
-        } else if (name == QLatin1String("--servidor")) {
-            const auto v = value();
-            if (!v)
-                return needsValue("HOST:PORTA");
-            const auto hp = parseHostPort(*v);
-            if (!hp)
-                return Result::failure(invalid(name, hp.error()));
-            options.serverHost = hp->first;
-            options.serverPort = hp->second;
-        } else if (name == QLatin1String("--host")) {
-            const auto v = value();
-            if (!v || v->trimmed().isEmpty())
-                return needsValue("HOST");
-            options.serverHost = v->trimmed();
-        } else if (name == QLatin1String("--porta")) {
-            const auto v = value();
-            if (!v)
-                return needsValue("PORTA");
-            const auto p = parsePort(*v);
-            if (!p)
-                return Result::failure(invalid(name, p.error()));
-            options.serverPort = *p;
-        } else if (name == QLatin1String("--banco")) {
-            const auto v = value();
-            if (!v || v->isEmpty())
-                return needsValue("ENDEREÇO");
-            options.databaseAddress = *v;
-        } else if (name == QLatin1String("--filial")) {
-            const auto v = value();
-            if (!v || v->trimmed().isEmpty())
-                return needsValue("CÓDIGO");
-            if (v->trimmed().size() > 4)
-                return Result::failure(invalid(name, QStringLiteral("código de filial tem no máximo 4 caracteres")));
-            options.branch = v->trimmed();
-        } else if (name == QLatin1String("--operador")) {
-            const auto v = value();
-            if (!v || v->trimmed().isEmpty())
-                return needsValue("NOME");
-            options.operatorName = v->trimmed();
-        } else if (name == QLatin1String("--modulo")) {
-            const auto v = value();
-            if (!v || v->trimmed().isEmpty())
-                return needsValue("NOME");
-            options.modules.append(v->trimmed());
-        } else if (name == QLatin1String("--config")) {
-            const auto v = value();
-            if (!v || v->isEmpty())
-                return needsValue("ARQUIVO");
-            options.configFile = *v;
-        } else if (name.startsWith(QLatin1Char('-'))) {
-            // Qt's own options (-platform, -style…) are taken by QApplication before this runs.
-            return Result::failure(QStringLiteral("opção desconhecida: %1").arg(name));
-        } else {
-            return Result::failure(QStringLiteral("argumento inesperado: %1").arg(name));
-        }
+    if (line->isSet(QStringLiteral("servidor"))) {
+        const auto hp = core::parseHostPort(line->value(QStringLiteral("servidor")));
+        if (!hp)
+            return Result::failure(core::CommandLine::optionError(QStringLiteral("--servidor"), hp.error()));
+        options.serverHost = hp->host;
+        options.serverPort = hp->port;
+    }
+    if (line->isSet(QStringLiteral("host"))) {
+        const auto given = line->nonEmptyValue(QStringLiteral("host"));
+        if (!given)
+            return Result::failure(given.error());
+        const QString host = *given;
+        if (!core::isHostNameOrIpv4(host) && !core::parseHostPort(QStringLiteral("[%1]:1").arg(host)))
+            return Result::failure(core::CommandLine::optionError(
+                QStringLiteral("--host"), QStringLiteral("endereço inválido \"%1\"").arg(host)));
+        options.serverHost = host;
+    }
+    if (line->isSet(QStringLiteral("porta"))) {
+        const auto port = core::parsePort(line->value(QStringLiteral("porta")));
+        if (!port)
+            return Result::failure(core::CommandLine::optionError(QStringLiteral("--porta"), port.error()));
+        options.serverPort = *port;
+    }
+    if (line->isSet(QStringLiteral("banco"))) {
+        const auto address = line->nonEmptyValue(QStringLiteral("banco"));
+        if (!address)
+            return Result::failure(address.error());
+        options.databaseAddress = *address;
+    }
+    if (line->isSet(QStringLiteral("filial"))) {
+        const auto given = line->nonEmptyValue(QStringLiteral("filial"));
+        if (!given)
+            return Result::failure(given.error());
+        const QString branch = *given;
+        if (branch.size() > 4)
+            return Result::failure(core::CommandLine::optionError(
+                QStringLiteral("--filial"), QStringLiteral("código de filial tem no máximo 4 caracteres")));
+        options.branch = branch;
+    }
+    if (line->isSet(QStringLiteral("filial-exclusiva")))
+        options.branchBound = true;
+    if (line->isSet(QStringLiteral("operador"))) {
+        const auto name = line->nonEmptyValue(QStringLiteral("operador"));
+        if (!name)
+            return Result::failure(name.error());
+        options.operatorName = *name;
+    }
+    for (const QString &module : line->values(QStringLiteral("modulo"))) {
+        if (module.trimmed().isEmpty())
+            return Result::failure(core::CommandLine::optionError(QStringLiteral("--modulo"),
+                                                                  QStringLiteral("falta o valor NOME")));
+        options.modules.append(module.trimmed());
+    }
+    if (line->isSet(QStringLiteral("config"))) {
+        const auto file = line->nonEmptyValue(QStringLiteral("config"));
+        if (!file)
+            return Result::failure(file.error());
+        options.configFile = *file;
     }
     return options;
 }
 
 QString shellHelpText(const QString &programName)
 {
-    QString text = QStringLiteral(
-                       "Uso: %1 [opções]\n\n"
-                       "Aplicação de gestão: janela principal com os módulos (Lançamento de Despesas).\n"
-                       "O que não for dado na linha de comando vem do arquivo de configuração.\n\n"
-                       "Opções:\n")
-                       .arg(programName);
-    constexpr int column = 28;
-    constexpr int width = 78;
-    for (const OptionHelp &o : kOptions) {
-        QString left = QString::fromUtf8(o.names);
-        if (o.value)
-            left += QLatin1Char(' ') + QString::fromUtf8(o.value);
-        // Descriptions wrap at word boundaries under their own column.
-        QStringList lines{QString()};
-        for (const QString &word : QString::fromUtf8(o.text).split(QLatin1Char(' '))) {
-            if (!lines.last().isEmpty() && lines.last().size() + 1 + word.size() > width - column - 2)
-                lines.append(QString());
-            lines.last() += (lines.last().isEmpty() ? QString() : QStringLiteral(" ")) + word;
-        }
-        text += QStringLiteral("  %1%2\n").arg(left.leftJustified(column), lines.takeFirst());
-        for (const QString &line : lines)
-            text += QString(column + 2, QLatin1Char(' ')) + line + QLatin1Char('\n');
-    }
-    text += QStringLiteral(
-        "\nConfiguração (seção [sessao]): servidor, host, porta, banco, filial, filialExclusiva,\n"
-        "operador. Arquivo padrão: ~/.config/Gestao/gestao.conf.\n");
-    return text;
+    return shellCommandLine(programName)->helpText();
 }
 
 QStringList withoutQtOptions(const QStringList &arguments)

@@ -5,7 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+namespace core {
+class CommandLine;
+}
 
 // What the command line of the host application asks for. Every session value is optional:
 // what is not given comes from the settings file.
@@ -22,6 +27,9 @@ struct ShellOptions
     QStringList modules; // opened in this order once the main window is up
     QString configFile;
 };
+
+// The host application's options, declared once for the parser, the help and the manual page.
+std::unique_ptr<core::CommandLine> shellCommandLine(const QString &programName = QStringLiteral("gestao"));
 
 // Parses the arguments after the program name. Texts of failures are Portuguese and name the
 // offending option.

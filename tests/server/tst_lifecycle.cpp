@@ -1,7 +1,10 @@
 #include "serverfixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTcpServer>
 #include <QUrl>
@@ -36,17 +39,94 @@ private slots:
     {
         const Run help = runServer({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
-        QVERIFY(help.out.contains(QStringLiteral("Uso: gestao-appserver --listen ENDEREÇO:PORTA --database BANCO [--demo]")));
-        QVERIFY(help.out.contains(QStringLiteral("--demo")));
-        const Run unknown = runServer({QStringLiteral("--banana")});
-        QCOMPARE(unknown.exitCode, 2);
-        QVERIFY(unknown.err.contains(QStringLiteral("opção desconhecida: --banana")));
-        const Run noDatabase = runServer({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
-        QCOMPARE(noDatabase.exitCode, 2);
-        QVERIFY(noDatabase.err.contains(QStringLiteral("--database")));
-        const Run badPort = runServer({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:99999"),
-                                       QStringLiteral("--database"), QStringLiteral("x.db")});
-        QCOMPARE(badPort.exitCode, 2);
+        QVERIFY2(help.out.startsWith(QStringLiteral(
+                     "Uso: gestao-appserver [--listen HOST:PORTA] [--database BANCO] [--demo] [opções]\n")),
+                 qPrintable(help.out));
+        for (const char *option : {"--listen HOST:PORTA", "--database BANCO", "--demo", "--max-connections N",
+                                   "-h, --help", "-v, --version"})
+            QVERIFY2(help.out.contains(QString::fromUtf8(option)), option);
+        // Only names an administrator knows.
+        QVERIFY(!help.out.contains(QStringLiteral("QVR")));
+        QVERIFY(!help.out.contains(QStringLiteral("rdm")));
+    }
+
+    void shouldTellItsVersion()
+    {
+        const Run r = runServer({QStringLiteral("--version")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("gestao-appserver " GESTAO_VERSION "\n"));
+    }
+
+    void shouldAnswerEveryUsageErrorWithOneLineAndTheHint_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("line");
+        const QString db = QStringLiteral("--database=x.db");
+        QTest::newRow("unknown") << QStringList{"--banana"} << "opção desconhecida: --banana";
+        QTest::newRow("unknown short") << QStringList{"-x", db} << "opção desconhecida: -x";
+        QTest::newRow("missing value") << QStringList{"--listen"} << "opção --listen: falta o valor HOST:PORTA";
+        QTest::newRow("switch with value") << QStringList{"--demo=sim", db} << "opção --demo: não aceita valor";
+        QTest::newRow("stray") << QStringList{"iniciar", db} << "argumento inesperado: iniciar";
+        QTest::newRow("no database") << QStringList{"--listen", "127.0.0.1:0"}
+                                     << "informe o banco de dados com --database (ou GESTAO_DATABASE)";
+        QTest::newRow("empty database") << QStringList{"--database="} << "opção --database: falta o valor BANCO";
+        QTest::newRow("bad database url") << QStringList{"--database", "postgresql://h/db?options=-c%20x"}
+                                          << "opção --database: opção desconhecida na URL do PostgreSQL: options";
+        QTest::newRow("bare number") << QStringList{"--listen", "1234", db}
+                                     << "opção --listen: endereço inválido \"1234\" (use HOST:PORTA)";
+        QTest::newRow("port too big") << QStringList{"--listen", "127.0.0.1:99999", db}
+                                      << "opção --listen: porta inválida \"99999\" (use um número de 0 a 65535)";
+        QTest::newRow("unbracketed ipv6") << QStringList{"--listen", "::1:8765", db}
+                                          << "opção --listen: endereço inválido \"::1:8765\" (um endereço IPv6 vai "
+                                             "entre colchetes: [::1]:PORTA)";
+        QTest::newRow("brackets without ipv6") << QStringList{"--listen", "[localhost]:8765", db}
+                                               << "opção --listen: endereço inválido \"[localhost]:8765\" (entre "
+                                                  "colchetes vai um endereço IPv6)";
+        QTest::newRow("bad connections") << QStringList{"--max-connections", "0", db}
+                                         << "opção --max-connections: \"0\" não é um número positivo";
+    }
+
+    void shouldAnswerEveryUsageErrorWithOneLineAndTheHint()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, line);
+        // Given a working folder where a database file would appear
+        QTemporaryDir dir;
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("GESTAO_DATABASE"));
+        p.setProcessEnvironment(environment);
+        p.start(ServerProcess::executable(), arguments);
+        QVERIFY(p.waitForFinished(30000));
+        // Then the one line, the hint, exit code 2, and nothing created
+        QCOMPARE(p.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+                 QStringLiteral("gestao-appserver: %1\nUse \"gestao-appserver --help\" para ver as opções.\n").arg(line));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
+    void shouldListenOnTheAddressForms_data()
+    {
+        QTest::addColumn<QString>("listen");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("ipv4") << "127.0.0.1:0" << "ouvindo em 127.0.0.1:";
+        QTest::newRow("name") << "localhost:0" << "ouvindo em 127.0.0.1:";
+    }
+
+    void shouldListenOnTheAddressForms()
+    {
+        QFETCH(QString, listen);
+        QFETCH(QString, logged);
+        TestDatabase db = TestDatabase::sqlite();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(ServerProcess::executable(), {QStringLiteral("--listen"), listen, QStringLiteral("--database"), db.address()});
+        QString log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += QString::fromUtf8(p.readAll())).contains(logged), 20000);
+        p.terminate();
+        QVERIFY(p.waitForFinished(15000));
+        QCOMPARE(p.exitCode(), 0);
     }
 
     void shouldStopCleanlyOnSigtermAndSigint_data()
@@ -146,15 +226,24 @@ private slots:
         QCOMPARE(s.server->exitCode(), 1);
     }
 
-    void shouldRefuseAnAddressInUse()
+    void shouldRefuseAnAddressInUseBeforeCreatingTheDatabase()
     {
+        // Given a port another program holds, and a database file that does not exist yet
         QTcpServer taken;
         QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
-        TestDatabase db = TestDatabase::sqlite();
+        QTemporaryDir dir;
+        const QString newDatabase = dir.filePath(QStringLiteral("novo.db"));
+        // When the server is started there
         const Run r = runServer({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(taken.serverPort()),
-                                 QStringLiteral("--database"), db.address()});
+                                 QStringLiteral("--database"), newDatabase, QStringLiteral("--demo")});
+        // Then it says why in Portuguese, Qt's text after it, and leaves no database behind
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(r.err.contains(QStringLiteral("não foi possível atender em 127.0.0.1:%1").arg(taken.serverPort())));
+        QVERIFY2(r.err.contains(QStringLiteral("não foi possível atender em 127.0.0.1:%1: a porta já está em uso por "
+                                               "outro programa")
+                                    .arg(taken.serverPort())),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("(The bound address is already in use)")), qPrintable(r.err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
 
     void shouldNeverLogTheDatabasePassword()

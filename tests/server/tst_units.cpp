@@ -124,7 +124,16 @@ private slots:
         QVERIFY(defaults.ok());
         QCOMPARE(defaults->port, quint16(8765));
         QCOMPARE(defaults->listenAddress, QHostAddress(QHostAddress::LocalHost));
-        QVERIFY(!ServerOptions::parse({"--listen", "nowhere:1", "--database", "x"}).ok());
+        QVERIFY(!ServerOptions::parse({"--listen", "nowhere.invalid:1", "--database", "x"}).ok());
+        QVERIFY(!ServerOptions::parse({"--listen", "1234", "--database", "x"}).ok());
+        auto ipv6 = ServerOptions::parse({"--listen", "[::1]:9001", "--database", "x"});
+        QVERIFY(ipv6.ok());
+        QCOMPARE(ipv6->listenAddress, QHostAddress(QHostAddress::LocalHostIPv6));
+        QCOMPARE(ipv6->port, quint16(9001));
+        auto name = ServerOptions::parse({"--listen", "localhost:9002", "--database", "x"});
+        QVERIFY(name.ok());
+        QCOMPARE(name->listenAddress, QHostAddress(QHostAddress::LocalHost));
+        QVERIFY(ServerOptions::parse({"--version"})->version);
     }
 
     void shouldTakeTheDatabaseFromTheEnvironmentWhenNotGiven()

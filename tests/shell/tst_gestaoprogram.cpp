@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -65,9 +66,10 @@ class tst_GestaoProgram : public QObject
         QString err;
     };
 
-    static Run run(const QStringList &arguments)
+    static Run run(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
+        p.setProcessEnvironment(environment);
         p.start(program(), arguments);
         Run r;
         if (!p.waitForFinished(20000)) {
@@ -159,12 +161,88 @@ private slots:
         QVERIFY2(r.out.startsWith(QStringLiteral("gestao ")), qPrintable(r.out));
     }
 
+    // An empty settings file: the session then comes from the command line alone.
+    static QString emptySettingsFile(const QTemporaryDir &dir)
+    {
+        const QString path = dir.filePath(QStringLiteral("gestao.conf"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
     void shouldRefuseAnUnknownOptionInPortuguese()
     {
         QTemporaryDir dir;
-        const Run r = run({"--config", dir.filePath("gestao.conf"), "--opcao-errada"});
+        const Run r = run({"--config", emptySettingsFile(dir), "--opcao-errada"});
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(QStringLiteral("gestao: opção desconhecida: --opcao-errada")), qPrintable(r.err));
+    }
+
+    void shouldAnswerEveryUsageErrorWithOneLineAndTheHint_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("unknown") << QStringList{"--xyz"} << "opção desconhecida: --xyz";
+        QTest::newRow("unknown short") << QStringList{"-q"} << "opção desconhecida: -q";
+        QTest::newRow("missing value") << QStringList{"--servidor"} << "opção --servidor: falta o valor HOST:PORTA";
+        QTest::newRow("empty value") << QStringList{"--operador="} << "opção --operador: falta o valor NOME";
+        QTest::newRow("switch with value") << QStringList{"--filial-exclusiva=sim"}
+                                           << "opção --filial-exclusiva: não aceita valor";
+        QTest::newRow("bare number") << QStringList{"--servidor", "1234"}
+                                     << "opção --servidor: endereço inválido \"1234\" (use HOST:PORTA)";
+        QTest::newRow("bad port") << QStringList{"--porta", "0"}
+                                  << "opção --porta: porta inválida \"0\" (use um número de 1 a 65535)";
+        QTest::newRow("stray") << QStringList{"relatorio"} << "argumento inesperado: relatorio";
+    }
+
+    void shouldAnswerEveryUsageErrorWithOneLineAndTheHint()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, line);
+        const Run r = run(arguments);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err, QStringLiteral("gestao: %1\nUse \"gestao --help\" para ver as opções.\n").arg(line));
+    }
+
+    void shouldRefuseASettingsFileThatDoesNotExist()
+    {
+        // Given a settings file named on the command line that is not there
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("nao-existe.conf"));
+        // Then no window opens with an empty session: the program says so and ends
+        const Run r = run({"--config", missing, "--filial", "0001"});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, QStringLiteral("gestao: arquivo de configuração não encontrado: %1\n").arg(missing));
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    void shouldSayInPortugueseThatThereIsNoDisplay_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no display at all") << QString() << "gestao: não há tela para abrir a janela";
+        // A display named but not there: Qt's own failure, told in Portuguese with Qt's text after.
+        QTest::newRow("display not reachable") << ":64999" << "gestao: não foi possível abrir a janela";
+    }
+
+    void shouldSayInPortugueseThatThereIsNoDisplay()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, line);
+        if (!display.isEmpty() && QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display.mid(1))))
+            QSKIP("a display with that number exists on this machine");
+        QTemporaryDir dir;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        const Run r = run({"--config", emptySettingsFile(dir)}, environment);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(line), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("xvfb-run -a gestao")), qPrintable(r.err));
     }
 
     void shouldCloseInOrderOnSigterm_data()
@@ -181,7 +259,7 @@ private slots:
         // Given the application running (no server: nothing is opened)
         QTemporaryDir dir;
         QProcess p;
-        p.start(program(), QStringList{"--config", dir.filePath("gestao.conf"), "--servidor", "127.0.0.1:9",
+        p.start(program(), QStringList{"--config", emptySettingsFile(dir), "--servidor", "127.0.0.1:9",
                                        "--filial", "0001", "--operador", "teste"} + extra);
         QVERIFY(p.waitForStarted());
         QVERIFY(waitUntilCatchingSigterm(p));
@@ -205,7 +283,7 @@ private slots:
         QTemporaryDir dir;
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(program(), {"--config", dir.filePath("gestao.conf"), "--servidor", relay.address(),
+        p.start(program(), {"--config", emptySettingsFile(dir), "--servidor", relay.address(),
                             "--banco", db.address(), "--filial", "0001", "--operador", "teste", "--modulo",
                             "Pkg_qvr56200"});
         QVERIFY(p.waitForStarted());

@@ -48,6 +48,16 @@ private slots:
         QTest::newRow("long branch") << QStringList{"--filial", "00001"}
                                      << "opção --filial: código de filial tem no máximo 4 caracteres";
         QTest::newRow("stray") << QStringList{"abc"} << "argumento inesperado: abc";
+        QTest::newRow("unbracketed ipv6") << QStringList{"--servidor", "::1:8765"}
+                                          << "opção --servidor: endereço inválido \"::1:8765\" (um endereço IPv6 "
+                                             "vai entre colchetes: [::1]:PORTA)";
+        QTest::newRow("bad host") << QStringList{"--servidor", "serv idor:8765"}
+                                  << "opção --servidor: endereço inválido \"serv idor:8765\" (o host deve ser um "
+                                     "endereço IPv4 ou um nome)";
+        QTest::newRow("short octets") << QStringList{"--servidor", "10.1:8765"}
+                                      << "opção --servidor: endereço inválido \"10.1:8765\" (o host deve ser um "
+                                         "endereço IPv4 ou um nome)";
+        QTest::newRow("empty config") << QStringList{"--config="} << "opção --config: falta o valor ARQUIVO";
     }
 
     void shouldRefuseWrongArgumentsInPortuguese()
@@ -65,6 +75,38 @@ private slots:
         QVERIFY(hp.ok());
         QCOMPARE(hp->first, QStringLiteral("::1"));
         QCOMPARE(hp->second, quint16(7210));
+    }
+
+    void shouldAnswerHelpAndVersionInBothSpellings_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("help");
+        QTest::newRow("-h") << "-h" << true;
+        QTest::newRow("--help") << "--help" << true;
+        QTest::newRow("--ajuda") << "--ajuda" << true;
+        QTest::newRow("-v") << "-v" << false;
+        QTest::newRow("--version") << "--version" << false;
+        QTest::newRow("--versao") << "--versao" << false;
+    }
+
+    void shouldAnswerHelpAndVersionInBothSpellings()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, help);
+        const auto options = parseShellArguments({argument});
+        QVERIFY(options.ok());
+        QCOMPARE(options->showHelp, help);
+        QCOMPARE(options->showVersion, !help);
+    }
+
+    void shouldRefuseASettingsFileThatIsNotThere()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!openSessionSettings(dir.filePath("falta.conf")).ok());
+        QCOMPARE(openSessionSettings(dir.filePath("falta.conf")).error(),
+                 QStringLiteral("arquivo de configuração não encontrado: %1").arg(dir.filePath("falta.conf")));
+        QVERIFY(!openSessionSettings(dir.path()).ok());
+        QVERIFY(openSessionSettings(QString()).ok());
     }
 
     void shouldLetTheCommandLineOverrideTheSettingsFile()
@@ -142,8 +184,10 @@ private slots:
         QVERIFY(help.startsWith(QStringLiteral("Uso: gestao [opções]")));
         for (const char *option : {"--servidor HOST:PORTA", "--host HOST", "--porta PORTA", "--banco ENDEREÇO",
                                    "--filial CÓDIGO", "--filial-exclusiva", "--operador NOME", "--modulo NOME",
-                                   "--config ARQUIVO", "--help"})
+                                   "--config ARQUIVO", "-h, --help", "-v, --version"})
             QVERIFY2(help.contains(QString::fromUtf8(option)), option);
+        // The Portuguese aliases are accepted, not advertised.
+        QVERIFY(!help.contains(QStringLiteral("--ajuda")));
     }
 };
 

@@ -12,6 +12,38 @@
 
 namespace server {
 
+namespace {
+
+// Why the port cannot be taken, in the administrator's words, with Qt's text after it.
+QString listenFailureText(const QHostAddress &address, quint16 port, QAbstractSocket::SocketError error,
+                          const QString &libraryText)
+{
+    QString why;
+    switch (error) {
+    case QAbstractSocket::AddressInUseError:
+        why = QStringLiteral("a porta já está em uso por outro programa; escolha outra em --listen "
+                             "(porta 0 escolhe uma livre) ou pare o programa que a usa");
+        break;
+    case QAbstractSocket::SocketAccessError:
+        why = QStringLiteral("sem permissão para usar essa porta (portas abaixo de 1024 exigem privilégios); "
+                             "escolha outra em --listen");
+        break;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        why = QStringLiteral("o endereço não pertence a esta máquina; use um endereço de uma placa de rede "
+                             "dela em --listen");
+        break;
+    default:
+        why = QStringLiteral("confira o endereço e a porta de --listen");
+        break;
+    }
+    QString shown = address.toString();
+    if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        shown = QStringLiteral("[%1]").arg(shown);
+    return QStringLiteral("não foi possível atender em %1:%2: %3 (%4)").arg(shown).arg(port).arg(why, libraryText);
+}
+
+} // namespace
+
 ServerApp::ServerApp(ServerOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
 {
 }
@@ -23,10 +55,16 @@ ServerApp::~ServerApp()
 
 QString ServerApp::start()
 {
-    const auto address = DatabaseAddress::parse(m_options.database);
-    if (!address.ok())
-        return address.error();
-    m_address = *address;
+    m_address = m_options.databaseAddress;
+    // The port first: a server that cannot listen leaves no new database behind. No connection
+    // is accepted before the event loop runs, so none sees the database before it is ready.
+    m_listener = std::make_unique<Listener>(m_address, m_options.maxConnections, nullptr);
+    if (!m_listener->listen(m_options.listenAddress, m_options.port)) {
+        const QString error = listenFailureText(m_options.listenAddress, m_options.port,
+                                                m_listener->serverError(), m_listener->errorString());
+        m_listener.reset();
+        return error;
+    }
     try {
         Database db(m_address, QStringLiteral("inicializacao"));
         const int before = Migrations::upgrade(db);
@@ -36,19 +74,12 @@ QString ServerApp::start()
         if (m_options.demo && DemoSeed::seedIfEmpty(db, QDate::currentDate()))
             logLine(QStringLiteral("dados de demonstração criados"));
     } catch (const StorageError &e) {
+        m_listener.reset();
         return e.text();
     }
-    if (!m_address.isPostgres())
+    if (!m_address.isPostgres()) {
         m_writer = std::make_unique<GroupCommitWriter>(m_address);
-    m_listener = std::make_unique<Listener>(m_address, m_options.maxConnections, m_writer.get());
-    if (!m_listener->listen(m_options.listenAddress, m_options.port)) {
-        const QString error = QStringLiteral("não foi possível atender em %1:%2: %3")
-                                  .arg(m_options.listenAddress.toString())
-                                  .arg(m_options.port)
-                                  .arg(m_listener->errorString());
-        m_listener.reset();
-        m_writer.reset();
-        return error;
+        m_listener->setWriter(m_writer.get());
     }
     logLine(QStringLiteral("iniciado (banco %1, esquema versão %2)")
                 .arg(m_address.redacted())

@@ -1,89 +1,131 @@
 #include "server/app/serveroptions.h"
 
+#include "core/commandline.h"
+#include "core/hostport.h"
+
+#include <QHostInfo>
+
 namespace server {
+
+namespace {
+
+using core::CommandLine;
+
+// The address to listen on: an IP address as given, or the first address a name resolves to
+// (IPv4 first, the usual choice for an office network).
+core::Expected<QHostAddress> listenAddressOf(const QString &host)
+{
+    using Result = core::Expected<QHostAddress>;
+    if (host == QLatin1String("localhost"))
+        return QHostAddress(QHostAddress::LocalHost);
+    QHostAddress address;
+    if (address.setAddress(host))
+        return address;
+    const QHostInfo info = QHostInfo::fromName(host);
+    const QList<QHostAddress> found = info.addresses();
+    if (found.isEmpty())
+        return Result::failure(QStringLiteral("o nome \"%1\" não foi encontrado (%2); use um endereço IP "
+                                              "ou um nome que esta máquina conheça")
+                                   .arg(host, info.errorString()));
+    for (const QHostAddress &a : found) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            return a;
+    }
+    return found.constFirst();
+}
+
+} // namespace
+
+std::unique_ptr<CommandLine> ServerOptions::commandLine()
+{
+    auto line = std::make_unique<CommandLine>(
+        QStringLiteral("gestao-appserver"),
+        QStringLiteral("gestao-appserver [--listen HOST:PORTA] [--database BANCO] [--demo] [opções]"),
+        QStringLiteral("Servidor de aplicação do Lançamento de Despesas: atende as estações de trabalho\n"
+                       "e guarda os lançamentos num banco SQLite ou PostgreSQL."));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("listen"),
+        QStringLiteral("Endereço e porta em que o servidor atende: endereço IPv4, endereço IPv6 entre "
+                       "colchetes ou nome (padrão 127.0.0.1:8765; porta 0 escolhe uma porta livre)."),
+        QStringLiteral("HOST:PORTA")));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("database"),
+        QStringLiteral("Caminho de um arquivo SQLite ou URL postgresql://usuário[:senha]@servidor[:porta]/banco. "
+                       "Sem --database vale a variável de ambiente GESTAO_DATABASE, que não expõe a senha "
+                       "na lista de processos."),
+        QStringLiteral("BANCO")));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("demo"), QStringLiteral("Cria e preenche os dados de demonstração quando o banco é novo.")));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Número máximo de conexões simultâneas (padrão 256)."), QStringLiteral("N")));
+    line->setEpilogue(QStringLiteral(
+        "O esquema do banco é criado ou atualizado ao iniciar. O servidor registra em stderr\n"
+        "e termina de forma ordenada com SIGTERM ou SIGINT."));
+    return line;
+}
 
 QString ServerOptions::helpText()
 {
-    return QStringLiteral(
-        "Uso: gestao-appserver --listen ENDEREÇO:PORTA --database BANCO [--demo]\n"
-        "\n"
-        "Servidor de aplicação do Lançamento de Despesas (objeto QVR56200.rdmLancDesp).\n"
-        "\n"
-        "Opções:\n"
-        "  --listen ENDEREÇO:PORTA  endereço e porta em que o servidor atende\n"
-        "                           (padrão 127.0.0.1:8765; porta 0 escolhe uma porta livre)\n"
-        "  --database BANCO         caminho de um arquivo SQLite ou URL\n"
-        "                           postgresql://usuário[:senha]@servidor[:porta]/banco\n"
-        "                           (sem --database, vale a variável de ambiente\n"
-        "                           GESTAO_DATABASE, que não expõe a senha na linha de comando)\n"
-        "  --demo                   cria e preenche os dados de demonstração quando o banco é novo\n"
-        "  --max-connections N      número máximo de conexões simultâneas (padrão 256)\n"
-        "  --help                   mostra esta ajuda\n"
-        "\n"
-        "O esquema do banco é criado ou atualizado ao iniciar. O servidor registra em stderr\n"
-        "e termina de forma ordenada com SIGTERM ou SIGINT.\n");
+    return commandLine()->helpText();
 }
 
 core::Expected<ServerOptions> ServerOptions::parse(const QStringList &arguments)
 {
     using R = core::Expected<ServerOptions>;
+    const auto line = commandLine();
     ServerOptions o;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString arg = arguments.at(i);
-        QString value;
-        bool hasInlineValue = false;
-        if (arg.startsWith(u"--") && arg.contains(u'=')) {
-            value = arg.mid(arg.indexOf(u'=') + 1);
-            arg = arg.left(arg.indexOf(u'='));
-            hasInlineValue = true;
-        }
-        const auto takeValue = [&]() -> bool {
-            if (hasInlineValue)
-                return true;
-            if (i + 1 >= arguments.size())
-                return false;
-            value = arguments.at(++i);
-            return true;
-        };
-        if (arg == u"--help" || arg == u"-h") {
-            o.help = true;
-        } else if (arg == u"--demo") {
-            o.demo = true;
-        } else if (arg == u"--listen") {
-            if (!takeValue())
-                return R::failure(QStringLiteral("--listen requer ENDEREÇO:PORTA"));
-            const qsizetype colon = value.lastIndexOf(u':');
-            QString host = colon >= 0 ? value.left(colon) : value;
-            const QString portText = colon >= 0 ? value.mid(colon + 1) : QStringLiteral("8765");
-            if (host.startsWith(u'[') && host.endsWith(u']'))
-                host = host.mid(1, host.size() - 2);
-            bool ok = false;
-            const uint port = portText.toUInt(&ok);
-            if (!ok || port > 65535)
-                return R::failure(QStringLiteral("porta inválida em --listen: %1").arg(portText));
-            o.port = quint16(port);
-            if (host.isEmpty() || host == u"localhost")
-                o.listenAddress = QHostAddress(QHostAddress::LocalHost);
-            else if (!o.listenAddress.setAddress(host))
-                return R::failure(QStringLiteral("endereço inválido em --listen: %1").arg(host));
-        } else if (arg == u"--database") {
-            if (!takeValue() || value.isEmpty())
-                return R::failure(QStringLiteral("--database requer o caminho ou a URL do banco"));
-            o.database = value;
-        } else if (arg == u"--max-connections") {
-            bool ok = false;
-            if (!takeValue() || (o.maxConnections = value.toInt(&ok), !ok) || o.maxConnections < 1)
-                return R::failure(QStringLiteral("--max-connections requer um número positivo"));
-        } else {
-            return R::failure(QStringLiteral("opção desconhecida: %1").arg(arguments.at(i)));
-        }
+    switch (line->parse(arguments)) {
+    case CommandLine::Outcome::UsageError:
+        return R::failure(line->error());
+    case CommandLine::Outcome::Help:
+        o.help = true;
+        return o;
+    case CommandLine::Outcome::Version:
+        o.version = true;
+        return o;
+    case CommandLine::Outcome::Run:
+        break;
     }
+
+    if (line->isSet(QStringLiteral("listen"))) {
+        const auto hp = core::parseHostPort(line->value(QStringLiteral("listen")), core::PortRule::ZeroIsFree);
+        if (!hp)
+            return R::failure(CommandLine::optionError(QStringLiteral("--listen"), hp.error()));
+        const auto address = listenAddressOf(hp->host);
+        if (!address)
+            return R::failure(CommandLine::optionError(QStringLiteral("--listen"), address.error()));
+        o.listenAddress = *address;
+        o.port = hp->port;
+    }
+    if (line->isSet(QStringLiteral("max-connections"))) {
+        bool ok = false;
+        o.maxConnections = line->value(QStringLiteral("max-connections")).trimmed().toInt(&ok);
+        if (!ok || o.maxConnections < 1)
+            return R::failure(CommandLine::optionError(
+                QStringLiteral("--max-connections"),
+                QStringLiteral("\"%1\" não é um número positivo").arg(line->value(QStringLiteral("max-connections")))));
+    }
+    o.demo = line->isSet(QStringLiteral("demo"));
+
     // A PostgreSQL address may carry a password: it can come from the environment instead of
     // the command line, where every user of the machine could read it.
-    if (o.database.isEmpty())
-        o.database = qEnvironmentVariable("GESTAO_DATABASE");
-    if (!o.help && o.database.isEmpty())
-        return R::failure(QStringLiteral("informe o banco de dados com --database (ou GESTAO_DATABASE)"));
+    if (line->isSet(QStringLiteral("database"))) {
+        const auto given = line->nonEmptyValue(QStringLiteral("database"));
+        if (!given)
+            return R::failure(given.error());
+        o.database = *given;
+    } else {
+        o.database = qEnvironmentVariable("GESTAO_DATABASE").trimmed();
+        if (o.database.isEmpty())
+            return R::failure(QStringLiteral("informe o banco de dados com --database (ou GESTAO_DATABASE)"));
+    }
+    const auto address = DatabaseAddress::parse(o.database);
+    if (!address)
+        return R::failure(CommandLine::optionError(
+            line->isSet(QStringLiteral("database")) ? QStringLiteral("--database") : QStringLiteral("GESTAO_DATABASE"),
+            address.error()));
+    o.databaseAddress = *address;
     return o;
 }
 

@@ -1,23 +1,35 @@
 #pragma once
 
 #include "core/expected.h"
+#include "server/storage/databaseaddress.h"
 
 #include <QHostAddress>
 #include <QStringList>
 
+#include <memory>
+
+namespace core {
+class CommandLine;
+}
+
 namespace server {
 
 // gestao-appserver --listen HOST:PORT --database ADDRESS [--demo]
+// Everything is checked here, before the server creates or upgrades any database.
 struct ServerOptions
 {
     QHostAddress listenAddress{QHostAddress::LocalHost};
     quint16 port = 8765;
     QString database;
+    DatabaseAddress databaseAddress; // database, read
     bool demo = false;
     bool help = false;
+    bool version = false;
     int maxConnections = 256;
 
-    // arguments without the program name
+    // The options, declared once for the parser, the help and the manual page.
+    static std::unique_ptr<core::CommandLine> commandLine();
+    // arguments without the program name; a failure is one Portuguese line.
     static core::Expected<ServerOptions> parse(const QStringList &arguments);
     static QString helpText();
 };

@@ -21,6 +21,9 @@ public:
     Listener(DatabaseAddress address, int maxConnections, GroupCommitWriter *writer, QObject *parent = nullptr);
     ~Listener() override;
 
+    // Set before the first connection is accepted (the writer needs the database ready).
+    void setWriter(GroupCommitWriter *writer) { m_writer = writer; }
+
     // Stops accepting, lets every connection finish the call it is serving, waits for them.
     void shutdown();
     int activeConnections() const { return int(m_threads.size()); }
