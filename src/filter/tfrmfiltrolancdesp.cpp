@@ -49,6 +49,13 @@ double plusMargin(double value)
     return double(static_cast<long double>(value) + 0.001L);
 }
 
+// "Lista" checked as given and "Todos" as its opposite; the handler of the one that becomes
+// checked runs.
+void checkRadio(QRadioButton *list, QRadioButton *all, bool listChecked)
+{
+    (listChecked ? list : all)->setChecked(true);
+}
+
 QDateTime dayStart(const QDate &date)
 {
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
@@ -308,6 +315,12 @@ void TfrmFiltroLancDesp::FormActivate(QObject *sender)
 {
     Q_UNUSED(sender);
     repaint();
+    // The dialog is activated again each time a window opened from it closes (a marked list,
+    // the calendar, a message): what the person is choosing must survive that. The confirmed
+    // criteria come back on the first activation of each showing, and on every silent run.
+    if (isVisible() && !m_restorePending)
+        return;
+    m_restorePending = false;
     if (ModuFili()) {
         SetChildEnabled(grbFilial, false);
         stFilial = FiliProc();
@@ -317,6 +330,12 @@ void TfrmFiltroLancDesp::FormActivate(QObject *sender)
             sbtFilial->setEnabled(false);
     }
     Filtro_Dados(false);
+}
+
+void TfrmFiltroLancDesp::showEvent(QShowEvent *event)
+{
+    m_restorePending = true;
+    TfrmFiltroPadrao::showEvent(event);
 }
 
 void TfrmFiltroLancDesp::FormClose(QObject *sender, CloseAction &action)
@@ -350,15 +369,15 @@ void TfrmFiltroLancDesp::Filtro_Dados(bool save)
     nedValorIni->SetNumber(Filtro.VrIni);
     nedValorFin->SetNumber(Filtro.VrFin);
     // The radio handlers reset the selection strings; the confirmed strings go back after them.
-    rbtListaTipo->setChecked(Filtro.Tipo.Lista);
-    rbtTodosTipo->setChecked(!rbtListaTipo->isChecked());
+    // (A checked radio button of a group is unchecked by checking its partner: Qt ignores
+    // unchecking it directly.)
+    checkRadio(rbtListaTipo, rbtTodosTipo, Filtro.Tipo.Lista);
     stTipo = Filtro.Tipo.Selecao;
     if (Filtro.Tipo.Lista)
         restoreMarks(*cdsTipoDesp, *cdsTipoDespIDMARCADO, *cdsTipoDespCDTIPODESP, stTipo);
     // A branch-bound session always queries its own branch (set by the activation).
     if (!ModuFili()) {
-        rbtListaFili->setChecked(Filtro.Filial.Lista);
-        rbtTodosFili->setChecked(!rbtListaFili->isChecked());
+        checkRadio(rbtListaFili, rbtTodosFili, Filtro.Filial.Lista);
         stFilial = Filtro.Filial.Selecao;
         if (Filtro.Filial.Lista)
             restoreMarks(*cdsFilial, *cdsFilialIDMARCADO, *cdsFilialCDFILIAL, stFilial);

@@ -148,6 +148,9 @@ public:
     void btfSaveOpcClick(QObject *sender) override;
     void btfLoadOpcClick(QObject *sender) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void createControls();
     void createDataSets();
@@ -156,4 +159,7 @@ private:
     void checkDateBox(TDateEditPlus *box);
     void valueKeyPress(TNumberEdit *box, QChar &key);
     static void restoreMarks(ClientDataSet &list, Field &mark, Field &key, const QString &selection);
+
+    // Set by each showing: its first activation puts the confirmed criteria back.
+    bool m_restorePending = true;
 };

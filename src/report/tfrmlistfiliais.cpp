@@ -262,24 +262,24 @@ void TfrmListFiliais::FormActivate(QObject *sender)
 {
     TfrmDadosGerRel::FormActivate(sender);
 
-    // The screen is activated again whenever it gets the focus back from a window of its own
-    // (the marked lists, the preview): the defaults belong to the first activation only, or the
-    // branches and cost centres just marked would never reach the report.
+    // The screen is activated again whenever a window of its own closes (the marked lists, a
+    // message, the preview): its defaults and its lists belong to the first activation only, or
+    // the branches and cost centres just marked would never reach the report, and a list that
+    // failed would be asked for again, and fail again, each time its message closed. A list that
+    // could not be loaded is asked for again by its lookup.
+    if (m_activated)
+        return;
+    m_activated = true;
     const QString branchArgument = ModuFili() ? FiliProc() : kAll;
-    if (!m_activated) {
-        if (ModuFili()) {
-            SetChildEnabled(grbFilial, false);
-        } else {
-            SetChildEnabled(grbFilial, true);
-            sbtFilial->setEnabled(false);
-        }
-        stFilial = branchArgument;
-        stCentCust = kAll;
-        m_activated = true;
+    if (ModuFili()) {
+        SetChildEnabled(grbFilial, false);
+    } else {
+        SetChildEnabled(grbFilial, true);
+        sbtFilial->setEnabled(false);
     }
+    stFilial = branchArgument;
+    stCentCust = kAll;
 
-    // A list that could not be loaded is asked for again at the next activation, with the
-    // activation's arguments whatever has been selected since.
     if (!cdsFilial->Active())
         cdsFilial->SetData(callServer(QStringLiteral("getFilial"), {branchArgument}));
     if (!cdsCentCustFilial->Active())

@@ -346,7 +346,8 @@ void TestLancDespScreen::shouldKeepThePostingWhenCancelIsAnsweredNo()
     QCOMPARE(fx.ui.pendingAnswers(), 0);
     QCOMPARE(f->cdsLancamentos->GetState(), ClientDataSet::State::Insert);
     QCOMPARE(f->edtDsLancamento->Text(), QStringLiteral("Conta de luz"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->edtDsLancamento));
+    // The question's window gives the activation back on a later turn, and the box has the focus.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->edtDsLancamento));
     QCOMPARE(Enabling::of(*f), Enabling::postingOpen());
 }
 

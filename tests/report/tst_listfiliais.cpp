@@ -407,8 +407,10 @@ void TestListFiliais::shouldCheckTheDateRange()
         }
         QCOMPARE(aborted, !message.isEmpty());
         QCOMPARE(fx.ui.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        // The focus is where the check put it once the message's window has given the activation
+        // back.
         if (!focus.isEmpty())
-            QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+            QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
     });
 }
 

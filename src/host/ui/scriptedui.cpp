@@ -13,6 +13,79 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+namespace {
+
+// Waits until the window system has handed the activation to `window` (it does so on a later
+// turn of the event loop, later still on a loaded machine).
+void waitUntilActive(QWidget *window)
+{
+    QDeadlineTimer deadline(10000);
+    QApplication::processEvents();
+    while (window && window->isVisible() && QApplication::activeWindow() != window && !deadline.hasExpired()) {
+        QThread::msleep(1);
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
+
+// Where a real dialog would be while a scripted one is "open": a modal window of its own takes
+// the activation from the window that asked, and gives it back when it closes. The screens
+// therefore see the deactivations and activations of a desktop, where every message, list and
+// question is a window: the calling window is inactive while the answer is made, and it is
+// activated again on a later turn of the event loop, after the caller has taken the answer
+// (as after QDialog::exec()).
+class ScriptedUiServices::StandInWindow
+{
+public:
+    StandInWindow(ScriptedUiServices &services, const QString &title)
+        : m_services(services)
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return;
+        m_caller = services.caller();
+        m_window = std::make_unique<QWidget>(nullptr, Qt::Dialog);
+        m_window->setObjectName(QStringLiteral("scriptedDialog"));
+        m_window->setWindowTitle(title);
+        m_window->setWindowModality(Qt::ApplicationModal);
+        m_window->resize(240, 120);
+        m_window->show();
+        m_window->activateWindow();
+        waitUntilActive(m_window.get());
+    }
+    ~StandInWindow()
+    {
+        if (!m_window)
+            return;
+        m_window->hide();
+        m_window.reset();
+        m_services.giveActivationBack(m_caller);
+    }
+    StandInWindow(const StandInWindow &) = delete;
+    StandInWindow &operator=(const StandInWindow &) = delete;
+
+private:
+    ScriptedUiServices &m_services;
+    QPointer<QWidget> m_caller;
+    std::unique_ptr<QWidget> m_window;
+};
+
+QWidget *ScriptedUiServices::caller() const
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active && active->isVisible())
+        return active;
+    // A window closed a moment ago: the activation is on its way back to its caller.
+    return m_returningTo && m_returningTo->isVisible() ? m_returningTo.data() : active;
+}
+
+void ScriptedUiServices::giveActivationBack(QWidget *caller)
+{
+    m_returningTo = caller;
+    if (caller && caller->isVisible())
+        caller->activateWindow();
+}
+
 ScriptedUiError::ScriptedUiError(const QString &text)
     : std::logic_error(text.toStdString())
 {
@@ -139,12 +212,14 @@ std::optional<ScriptedUiServices::Message> ScriptedUiServices::lastMessage() con
 void ScriptedUiServices::showMessage(MessageKind kind, const QString &text)
 {
     m_messages.append({kind, text});
+    const StandInWindow box(*this, text);
 }
 
 UiServices::Button ScriptedUiServices::ask(MessageKind kind, const QString &text, int buttons)
 {
     m_messages.append({kind, text});
     m_dialogs << QStringLiteral("ask: ") + text;
+    const StandInWindow box(*this, text);
     if (m_asks.empty())
         fail(QStringLiteral("pergunta \"%1\"").arg(text));
     const Button answer = m_asks.front();
@@ -157,6 +232,7 @@ UiServices::Button ScriptedUiServices::ask(MessageKind kind, const QString &text
 std::optional<int> ScriptedUiServices::chooseRow(const QString &title, ClientDataSet &dataSet)
 {
     m_dialogs << QStringLiteral("chooseRow: ") + title;
+    const StandInWindow list(*this, title);
     m_lastColumns.clear();
     for (Field *f : VisibleFields(dataSet))
         m_lastColumns << f->FieldName();
@@ -178,10 +254,12 @@ std::optional<QList<int>> ScriptedUiServices::markRows(const QString &title, con
     m_lastColumns.clear();
     for (Field *f : VisibleFields(dataSet))
         m_lastColumns << f->FieldName();
+    // An empty list is a message instead of the list.
     if (dataSet.IsEmpty()) {
         showMessage(MessageKind::Information, emptyText);
         return std::nullopt;
     }
+    const StandInWindow list(*this, title);
     if (m_markRows.empty())
         fail(QStringLiteral("lista para marcar \"%1\"").arg(title));
     MarkRowsFn answer = std::move(m_markRows.front());
@@ -198,6 +276,7 @@ std::optional<QList<int>> ScriptedUiServices::markRows(const QString &title, con
 std::optional<std::pair<QString, QString>> ScriptedUiServices::search(ClientDataSet &dataSet)
 {
     m_dialogs << QStringLiteral("search: ") + dataSet.objectName();
+    const StandInWindow window(*this, dataSet.objectName());
     if (m_searches.empty())
         fail(QStringLiteral("procura em \"%1\"").arg(dataSet.objectName()));
     auto answer = m_searches.front();
@@ -209,6 +288,7 @@ std::optional<QString> ScriptedUiServices::askText(const QString &caption, const
                                                    const QString &initial)
 {
     m_dialogs << QStringLiteral("askText: ") + caption;
+    const StandInWindow window(*this, caption);
     if (m_texts.empty())
         fail(QStringLiteral("\"%1\" — %2").arg(caption, prompt));
     auto answer = m_texts.front();
@@ -225,7 +305,7 @@ int ScriptedUiServices::execModal(QDialog &dialog)
     ModalFn fill = std::move(m_modals.front());
     m_modals.pop_front();
 
-    QPointer<QWidget> previous = QApplication::activeWindow();
+    QPointer<QWidget> previous = caller();
     QPointer<QDialog> shown = &dialog;
     const Qt::WindowModality modality = dialog.windowModality();
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -248,7 +328,7 @@ int ScriptedUiServices::execModal(QDialog &dialog)
             shown->setWindowModality(modality);
         }
         if (previous) {
-            previous->activateWindow();
+            giveActivationBack(previous);
             QApplication::processEvents();
         }
     };
@@ -302,12 +382,14 @@ QString ScriptedUiServices::renderToPdf(const QString &title, const RenderFn &re
 void ScriptedUiServices::previewReport(const QString &title, const RenderFn &render)
 {
     m_dialogs << QStringLiteral("preview: ") + title;
+    const StandInWindow window(*this, title);
     renderToPdf(title, render);
 }
 
 bool ScriptedUiServices::printReport(const QString &title, const RenderFn &render)
 {
     m_dialogs << QStringLiteral("print: ") + title;
+    const StandInWindow window(*this, title);
     bool confirm = true;
     if (!m_prints.empty()) {
         confirm = m_prints.front();
@@ -322,6 +404,7 @@ bool ScriptedUiServices::printReport(const QString &title, const RenderFn &rende
 QString ScriptedUiServices::chooseFile(const QString &caption, const QString &filter, bool forSaving)
 {
     m_dialogs << QStringLiteral("chooseFile: ") + caption;
+    const StandInWindow window(*this, caption);
     if (m_files.empty())
         fail(QStringLiteral("escolha de arquivo \"%1\"").arg(caption));
     const QString path = m_files.front();

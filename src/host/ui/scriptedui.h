@@ -4,8 +4,10 @@
 #include "host/ui/uiservices.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <QtTest/qtestcase.h>
 
 #include <deque>
@@ -28,6 +30,11 @@ public:
 // indication; answers questions and dialogs from queues filled by the test, one queue per kind
 // of dialog, first in first out. A dialog without a queued answer fails the running test at
 // once with the dialog's text and throws ScriptedUiError, so nothing blocks.
+//
+// Every message, question, list, search, text question, file choice, preview and print is
+// "open" as a window of its own for as long as its answer is being made: the window that was
+// active is deactivated, and activated again on a later turn of the event loop once the dialog
+// "closes", as a real dialog does.
 //
 // Messages are recorded, never answered. Preview and print render the report into a PDF file
 // under a temporary folder and record its path (print confirms unless queuePrint(false)).
@@ -111,6 +118,10 @@ public:
     QString chooseFile(const QString &caption, const QString &filter, bool forSaving) override;
 
 private:
+    class StandInWindow;
+    // The window a dialog opened now is opened over.
+    QWidget *caller() const;
+    void giveActivationBack(QWidget *caller);
     [[noreturn]] void fail(const QString &text);
     QString renderToPdf(const QString &title, const RenderFn &render);
 
@@ -135,4 +146,5 @@ private:
     QStringList m_failures;
     int m_busyDepth = 0;
     std::unique_ptr<QTemporaryDir> m_reportDir;
+    QPointer<QWidget> m_returningTo;
 };

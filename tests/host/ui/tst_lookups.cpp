@@ -150,7 +150,9 @@ private slots:
         ui.queueChooseRow(1);
         QTest::keyClick(box, Qt::Key_F4);
         QCOMPARE(t.ds.RecNo(), 1);
-        QVERIFY(box->hasFocus());
+        // The list's window closed; once the box's window is active again the box has the focus,
+        // and losing the activation to the list was no exit.
+        QTRY_VERIFY(box->hasFocus());
         QCOMPARE(exits, 0);
         QCOMPARE(btn->focusPolicy(), Qt::NoFocus);
     }
