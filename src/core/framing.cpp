@@ -39,11 +39,11 @@ void FrameReader::append(const QByteArray &bytes)
         m_offset = 0;
     }
     m_buffer.append(bytes);
-    if (buffered() >= 4) {
+    if (m_reserveAnnounced && buffered() >= 4) {
         // A large answer arrives in many pieces: make room for all of it once.
         const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_offset);
         const qsizetype whole = m_offset + 4 + qsizetype(length);
-        if (length <= kMaxFrameSize && whole > m_buffer.capacity())
+        if (length <= m_maxFrame && whole > m_buffer.capacity())
             m_buffer.reserve(whole);
     }
 }
@@ -69,8 +69,12 @@ FrameReader::Status FrameReader::nextBody(QByteArray *body)
     if (buffered() < 4)
         return Status::NeedMore;
     const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_offset);
-    if (length > kMaxFrameSize) {
-        m_error = QStringLiteral("quadro de %1 bytes excede o limite de 64 MiB").arg(length);
+    if (length > m_maxFrame) {
+        m_error = m_maxFrame % (1024 * 1024) == 0
+            ? QStringLiteral("quadro de %1 bytes excede o limite de %2 MiB").arg(length).arg(m_maxFrame / (1024 * 1024))
+            : QStringLiteral("quadro de %1 bytes excede o limite de %2 bytes").arg(length).arg(m_maxFrame);
+        m_buffer = QByteArray();
+        m_offset = 0;
         return Status::Error;
     }
     if (buffered() - 4 < qsizetype(length))
@@ -87,11 +91,69 @@ FrameReader::Status FrameReader::nextBody(QByteArray *body)
     if (m_offset == m_buffer.size()) {
         m_buffer.clear();
         m_offset = 0;
+        if (!m_reserveAnnounced && m_buffer.capacity() > (1 << 16))
+            m_buffer = QByteArray(); // a large request's room is not kept for the next small one
     } else if (m_offset > (1 << 20)) {
         m_buffer.remove(0, m_offset);
         m_offset = 0;
     }
     return Status::Item;
+}
+
+} // namespace core
+
+namespace core {
+
+namespace {
+
+// Walks one item; false with *error set when it breaks a limit or is malformed.
+bool walkItem(QCborStreamReader &reader, const ItemShapeLimits &limits, int depth, qsizetype *items, QString *error)
+{
+    if (++*items > limits.maxItems) {
+        *error = QStringLiteral("mensagem com mais de %1 itens").arg(limits.maxItems);
+        return false;
+    }
+    const bool nests = reader.isTag() || reader.isArray() || reader.isMap();
+    if (nests && depth >= limits.maxDepth) {
+        *error = QStringLiteral("mensagem com mais de %1 níveis de aninhamento").arg(limits.maxDepth);
+        return false;
+    }
+    if (reader.isTag())
+        return reader.next() && walkItem(reader, limits, depth + 1, items, error);
+    if (reader.isArray() || reader.isMap()) {
+        if (!reader.enterContainer())
+            return false;
+        while (reader.hasNext()) {
+            if (!walkItem(reader, limits, depth + 1, items, error))
+                return false;
+        }
+        return reader.lastError() == QCborError::NoError && reader.leaveContainer();
+    }
+    // Strings and everything else are skipped without being copied out.
+    return reader.next();
+}
+
+} // namespace
+
+bool checkItemShape(const QByteArray &bytes, const ItemShapeLimits &limits, QString *error, qsizetype *itemCount)
+{
+    QCborStreamReader reader(bytes);
+    qsizetype items = 0;
+    error->clear();
+    const bool ok = walkItem(reader, limits, 0, &items, error);
+    if (itemCount)
+        *itemCount = items;
+    if (!error->isEmpty())
+        return false;
+    if (!ok || reader.lastError() != QCborError::NoError) {
+        *error = QStringLiteral("CBOR malformado: %1").arg(reader.lastError().toString());
+        return false;
+    }
+    if (reader.currentOffset() != bytes.size()) {
+        *error = QStringLiteral("quadro com bytes além de um item CBOR");
+        return false;
+    }
+    return true;
 }
 
 } // namespace core

@@ -18,6 +18,14 @@ class FrameReader
 public:
     enum class Status { NeedMore, Item, Error };
 
+    // maxFrame: larger frames are an error as soon as their length is read. reserveAnnounced:
+    // make room for a whole frame once its length is known (for answers from a trusted
+    // server); otherwise the buffer only grows with the bytes that really came.
+    explicit FrameReader(quint32 maxFrame = kMaxFrameSize, bool reserveAnnounced = true)
+        : m_maxFrame(maxFrame), m_reserveAnnounced(reserveAnnounced)
+    {
+    }
+
     void append(const QByteArray &bytes);
     // Item: *item holds the next message. Error: error() says why.
     Status next(QCborValue *item);
@@ -25,8 +33,12 @@ public:
     Status nextBody(QByteArray *body);
     const QString &error() const { return m_error; }
     qsizetype buffered() const { return m_buffer.size() - m_offset; }
+    // Bytes held for the reader, room made ahead included.
+    qsizetype held() const { return m_buffer.capacity(); }
 
 private:
+    quint32 m_maxFrame;
+    bool m_reserveAnnounced;
     QByteArray m_buffer;
     qsizetype m_offset = 0;
     QString m_error;
@@ -34,5 +46,16 @@ private:
 
 // Decodes exactly one well-formed CBOR item that fills the whole of bytes.
 bool decodeSingleItem(const QByteArray &bytes, QCborValue *item, QString *error);
+
+// What a message from an untrusted peer may be before it is decoded into values: at most
+// maxDepth levels of arrays and maps and maxItems items in all. Checked by walking the bytes,
+// so a hostile message is refused before it costs more memory than its own size.
+struct ItemShapeLimits
+{
+    int maxDepth = 16;
+    qsizetype maxItems = 20000;
+};
+// *items (when given) receives the number of items walked.
+bool checkItemShape(const QByteArray &bytes, const ItemShapeLimits &limits, QString *error, qsizetype *items = nullptr);
 
 } // namespace core

@@ -79,6 +79,7 @@ private slots:
     void shouldCloseAConnectionThatAnnouncesAnOversizedFrame_data()
     {
         QTest::addColumn<quint32>("length");
+        QTest::newRow("request limit + 1") << quint32(1024 * 1024 + 1);
         QTest::newRow("64 MiB + 1") << quint32(64u * 1024 * 1024 + 1);
         QTest::newRow("4 GiB") << quint32(0xffffffffu);
     }
@@ -105,7 +106,8 @@ private slots:
         badArgs.insert(QStringLiteral("method"), QStringLiteral("getGeral_qvr"));
         badArgs.insert(QStringLiteral("args"), QStringLiteral("not an array"));
         QTest::newRow("args not an array") << QCborValue(badArgs);
-        QTest::newRow("a big byte string") << QCborValue(QByteArray(8 * 1024 * 1024, 'z'));
+        // as big as a request may be (1 MiB by default; answers may reach 64 MiB)
+        QTest::newRow("a big byte string") << QCborValue(QByteArray(1024 * 1024 - 16, 'z'));
     }
     void shouldAnswerAWellFormedItemThatIsNoRequestAndStayOpen()
     {

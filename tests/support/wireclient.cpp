@@ -13,6 +13,15 @@ bool WireClient::connectTo(const QString &host, quint16 port, int timeoutMs)
     return m_socket.waitForConnected(timeoutMs);
 }
 
+bool WireClient::connectFrom(const QHostAddress &source, const QString &host, quint16 port, int timeoutMs)
+{
+    m_reader = core::FrameReader();
+    if (!m_socket.bind(source))
+        return false;
+    m_socket.connectToHost(host, port);
+    return m_socket.waitForConnected(timeoutMs);
+}
+
 void WireClient::close()
 {
     m_socket.abort();

@@ -15,6 +15,8 @@ class WireClient
 {
 public:
     bool connectTo(const QString &host, quint16 port, int timeoutMs = 5000);
+    // The same from a given local address (e.g. 127.0.0.2, another "machine" on loopback).
+    bool connectFrom(const QHostAddress &source, const QString &host, quint16 port, int timeoutMs = 5000);
     void close();
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 

@@ -2,6 +2,8 @@
 
 #include "server/app/log.h"
 #include "server/net/listener.h"
+#include "server/net/memorybudget.h"
+#include "server/net/tlscredentials.h"
 #include "server/seed/demoseed.h"
 #include "server/storage/database.h"
 #include "server/storage/groupcommitwriter.h"
@@ -56,9 +58,26 @@ ServerApp::~ServerApp()
 QString ServerApp::start()
 {
     m_address = m_options.databaseAddress;
+    if (!m_options.tlsCertificate.isEmpty()) {
+        auto tls = TlsCredentials::load(m_options.tlsCertificate, m_options.tlsKey);
+        if (!tls.ok())
+            return tls.error();
+        m_tls = std::make_unique<TlsCredentials>(*std::move(tls));
+    } else if (!m_options.listenAddress.isLoopback() && !m_options.allowPlaintext) {
+        return QStringLiteral("recusado atender em %1 sem TLS: fora desta máquina, os lançamentos e as senhas "
+                              "dos operadores passariam pela rede sem criptografia. Informe --tls-cert e "
+                              "--tls-key (veja o README), ou --allow-plaintext para aceitar esse risco.")
+            .arg(m_options.listenAddress.toString());
+    }
+    m_budget = std::make_unique<MemoryBudget>(m_options.memoryBudgetBytes);
+    ConnectionSettings settings;
+    settings.address = m_address;
+    settings.limits = m_options.limits;
+    settings.budget = m_budget.get();
+    settings.tls = m_tls.get();
     // The port first: a server that cannot listen leaves no new database behind. No connection
     // is accepted before the event loop runs, so none sees the database before it is ready.
-    m_listener = std::make_unique<Listener>(m_address, m_options.maxConnections, nullptr);
+    m_listener = std::make_unique<Listener>(settings, m_options.maxConnections);
     if (!m_listener->listen(m_options.listenAddress, m_options.port)) {
         const QString error = listenFailureText(m_options.listenAddress, m_options.port,
                                                 m_listener->serverError(), m_listener->errorString());
@@ -81,9 +100,10 @@ QString ServerApp::start()
         m_writer = std::make_unique<GroupCommitWriter>(m_address);
         m_listener->setWriter(m_writer.get());
     }
-    logLine(QStringLiteral("iniciado (banco %1, esquema versão %2)")
+    logLine(QStringLiteral("iniciado (banco %1, esquema versão %2, %3)")
                 .arg(m_address.redacted())
-                .arg(Migrations::latestVersion()));
+                .arg(Migrations::latestVersion())
+                .arg(m_tls ? QStringLiteral("TLS") : QStringLiteral("sem TLS")));
     // Tests and tools wait for this exact line; with port 0 it names the port chosen.
     logLine(QStringLiteral("ouvindo em %1:%2").arg(m_listener->serverAddress().toString()).arg(port()));
     return {};

@@ -11,6 +11,8 @@ namespace server {
 
 class GroupCommitWriter;
 class Listener;
+class MemoryBudget;
+struct TlsCredentials;
 
 // The running server: prepares the database (schema, demo data), listens, and stops in order.
 class ServerApp : public QObject
@@ -31,6 +33,8 @@ private:
     DatabaseAddress m_address;
     // SQLite: the saves of every connection are committed in groups by one writer.
     std::unique_ptr<GroupCommitWriter> m_writer;
+    std::unique_ptr<MemoryBudget> m_budget;
+    std::unique_ptr<TlsCredentials> m_tls;
     std::unique_ptr<Listener> m_listener;
 };
 

@@ -59,6 +59,40 @@ std::unique_ptr<CommandLine> ServerOptions::commandLine()
     line->addOption(QCommandLineOption(
         QStringLiteral("max-connections"),
         QStringLiteral("Número máximo de conexões simultâneas (padrão 256)."), QStringLiteral("N")));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Certificado do servidor em PEM (seguido da cadeia, se houver); com --tls-key, as "
+                       "estações conectam por TLS."),
+        QStringLiteral("ARQUIVO")));
+    line->addOption(QCommandLineOption(QStringLiteral("tls-key"),
+                                       QStringLiteral("Chave privada do certificado, em PEM e sem senha."),
+                                       QStringLiteral("ARQUIVO")));
+    line->addOption(QCommandLineOption(
+        QStringLiteral("allow-plaintext"),
+        QStringLiteral("Aceita atender sem TLS num endereço que não é o desta máquina (os lançamentos e as "
+                       "senhas passam pela rede sem criptografia).")));
+    line->addOption(QCommandLineOption(QStringLiteral("read-timeout"),
+                                       QStringLiteral("Segundos para uma requisição chegar inteira depois do "
+                                                      "primeiro byte (padrão 30)."),
+                                       QStringLiteral("S")));
+    line->addOption(QCommandLineOption(QStringLiteral("signin-timeout"),
+                                       QStringLiteral("Segundos para uma conexão nova se identificar com a "
+                                                      "primeira requisição (padrão 15)."),
+                                       QStringLiteral("S")));
+    line->addOption(QCommandLineOption(QStringLiteral("write-timeout"),
+                                       QStringLiteral("Segundos que o servidor espera o cliente ler a resposta "
+                                                      "(padrão 30)."),
+                                       QStringLiteral("S")));
+    line->addOption(QCommandLineOption(QStringLiteral("max-request-bytes"),
+                                       QStringLiteral("Tamanho máximo de uma requisição em bytes (padrão 1048576)."),
+                                       QStringLiteral("N")));
+    line->addOption(QCommandLineOption(QStringLiteral("memory-budget"),
+                                       QStringLiteral("MiB para as requisições e respostas em curso de todas as "
+                                                      "conexões (padrão 512)."),
+                                       QStringLiteral("MIB")));
+    line->addOption(QCommandLineOption(QStringLiteral("max-connections-per-peer"),
+                                       QStringLiteral("Conexões simultâneas de um mesmo endereço (padrão 32)."),
+                                       QStringLiteral("N")));
     line->setEpilogue(QStringLiteral(
         "O esquema do banco é criado ou atualizado ao iniciar. O servidor registra em stderr\n"
         "e termina de forma ordenada com SIGTERM ou SIGINT."));
@@ -107,6 +141,55 @@ core::Expected<ServerOptions> ServerOptions::parse(const QStringList &arguments)
                 QStringLiteral("\"%1\" não é um número positivo").arg(line->value(QStringLiteral("max-connections")))));
     }
     o.demo = line->isSet(QStringLiteral("demo"));
+
+    // A number option within its range, or the usage error that names it.
+    const auto number = [&](const char *name, double low, double high, double *out) -> QString {
+        const QString option = QString::fromLatin1(name);
+        if (!line->isSet(option))
+            return {};
+        bool ok = false;
+        const QString text = line->value(option).trimmed();
+        *out = text.toDouble(&ok);
+        if (!ok || *out < low || *out > high)
+            return CommandLine::optionError(QStringLiteral("--") + option,
+                                            QStringLiteral("\"%1\" não é um número de %2 a %3")
+                                                .arg(text, QString::number(low, 'g', 12), QString::number(high, 'g', 12)));
+        return {};
+    };
+    struct Timeout { const char *name; int *target; };
+    for (const Timeout &t : {Timeout{"read-timeout", &o.limits.readTimeoutMs},
+                             Timeout{"signin-timeout", &o.limits.signInTimeoutMs},
+                             Timeout{"write-timeout", &o.limits.writeTimeoutMs}}) {
+        double seconds = *t.target / 1000.0;
+        if (const QString error = number(t.name, 0.001, 86400, &seconds); !error.isEmpty())
+            return R::failure(error);
+        *t.target = std::max(1, int(seconds * 1000));
+    }
+    double value = o.limits.maxRequestBytes;
+    if (const QString error = number("max-request-bytes", 1024, core::kMaxFrameSize, &value); !error.isEmpty())
+        return R::failure(error);
+    o.limits.maxRequestBytes = quint32(value);
+    value = double(o.memoryBudgetBytes / (1024 * 1024));
+    if (const QString error = number("memory-budget", 1, 1024 * 1024, &value); !error.isEmpty())
+        return R::failure(error);
+    o.memoryBudgetBytes = qint64(value) * 1024 * 1024;
+    value = o.limits.maxConnectionsPerPeer;
+    if (const QString error = number("max-connections-per-peer", 1, 100000, &value); !error.isEmpty())
+        return R::failure(error);
+    o.limits.maxConnectionsPerPeer = int(value);
+    o.allowPlaintext = line->isSet(QStringLiteral("allow-plaintext"));
+    if (line->isSet(QStringLiteral("tls-cert")) != line->isSet(QStringLiteral("tls-key")))
+        return R::failure(QStringLiteral("informe --tls-cert e --tls-key juntos"));
+    if (line->isSet(QStringLiteral("tls-cert"))) {
+        const auto certificate = line->nonEmptyValue(QStringLiteral("tls-cert"));
+        if (!certificate)
+            return R::failure(certificate.error());
+        const auto key = line->nonEmptyValue(QStringLiteral("tls-key"));
+        if (!key)
+            return R::failure(key.error());
+        o.tlsCertificate = *certificate;
+        o.tlsKey = *key;
+    }
 
     // A PostgreSQL address may carry a password: it can come from the environment instead of
     // the command line, where every user of the machine could read it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/expected.h"
+#include "server/net/connectionlimits.h"
 #include "server/storage/databaseaddress.h"
 
 #include <QHostAddress>
@@ -26,6 +27,14 @@ struct ServerOptions
     bool help = false;
     bool version = false;
     int maxConnections = 256;
+    // TLS: certificate (PEM, with its chain) and private key. Without them the server speaks
+    // plain TCP, which it only does on a loopback address unless allowPlaintext is set.
+    QString tlsCertificate;
+    QString tlsKey;
+    bool allowPlaintext = false;
+    ConnectionLimits limits;
+    // Every request and answer byte the connections hold at once.
+    qint64 memoryBudgetBytes = qint64(512) * 1024 * 1024;
 
     // The options, declared once for the parser, the help and the manual page.
     static std::unique_ptr<core::CommandLine> commandLine();

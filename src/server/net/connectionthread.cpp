@@ -3,9 +3,13 @@
 #include "server/app/log.h"
 #include "core/framing.h"
 #include "server/dispatch/dispatcher.h"
+#include "server/net/memorybudget.h"
+#include "server/net/tlscredentials.h"
 #include "server/storage/connectionprovider.h"
 
-#include <QTcpSocket>
+#include <QElapsedTimer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 #include <cerrno>
 
@@ -16,15 +20,23 @@ namespace server {
 
 namespace {
 
-constexpr int kPollMs = 200;
-constexpr int kWriteTimeoutMs = 60000;
+constexpr int kPollMs = 100;
+// What is read from the socket at a time, and what QSslSocket may buffer ahead of the reader.
+constexpr qint64 kReadChunk = 64 * 1024;
+// Encrypted answers are handed to the socket in pieces, so it never holds a whole list twice.
+constexpr qint64 kWriteChunk = 256 * 1024;
+// What decoding a request into values costs beyond its bytes, per item (see ItemShapeLimits).
+constexpr qint64 kDecodedBytesPerItem = 64;
 
-// Writes straight to the socket's descriptor: QTcpSocket would first copy the bytes into a
-// buffer of its own, which for a list of tens of megabytes costs as much as sending them.
-bool sendAll(QTcpSocket &socket, QByteArrayView bytes)
+const QString kNoMemory = QStringLiteral(
+    "Servidor de aplicação sem memória disponível no momento para esta operação; tente novamente em instantes.");
+
+// Plain TCP: straight to the socket's descriptor, since QTcpSocket would first copy the bytes
+// into a buffer of its own, which for a list of tens of megabytes costs as much as sending them.
+bool sendPlain(QSslSocket &socket, QByteArrayView bytes, int timeoutMs)
 {
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(kWriteTimeoutMs))
+        if (!socket.waitForBytesWritten(timeoutMs))
             return false;
     }
     const int fd = int(socket.socketDescriptor());
@@ -39,8 +51,8 @@ bool sendAll(QTcpSocket &socket, QByteArrayView bytes)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd ready{fd, POLLOUT, 0};
-            if (::poll(&ready, 1, kWriteTimeoutMs) <= 0)
-                return false;
+            if (::poll(&ready, 1, timeoutMs) <= 0)
+                return false; // the peer read nothing for the whole write time-out
             continue;
         }
         return false;
@@ -48,65 +60,190 @@ bool sendAll(QTcpSocket &socket, QByteArrayView bytes)
     return true;
 }
 
-bool sendReply(QTcpSocket &socket, const Reply &reply)
+bool sendEncrypted(QSslSocket &socket, QByteArrayView bytes, int timeoutMs)
 {
-    if (!sendAll(socket, reply.head()))
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const qsizetype piece = std::min<qsizetype>(kWriteChunk, bytes.size() - sent);
+        if (socket.write(bytes.data() + sent, piece) != piece)
+            return false;
+        sent += piece;
+        while (socket.bytesToWrite() + socket.encryptedBytesToWrite() > kWriteChunk) {
+            if (!socket.waitForBytesWritten(timeoutMs))
+                return false;
+        }
+    }
+    while (socket.bytesToWrite() + socket.encryptedBytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(timeoutMs))
+            return false;
+    }
+    return true;
+}
+
+bool sendAll(QSslSocket &socket, QByteArrayView bytes, int timeoutMs)
+{
+    return socket.isEncrypted() ? sendEncrypted(socket, bytes, timeoutMs) : sendPlain(socket, bytes, timeoutMs);
+}
+
+bool sendReply(QSslSocket &socket, const Reply &reply, int timeoutMs)
+{
+    if (!sendAll(socket, reply.head(), timeoutMs))
         return false;
-    return !reply.sendsEncodedResult() || sendAll(socket, reply.encodedResult);
+    return !reply.sendsEncodedResult() || sendAll(socket, reply.encodedResult, timeoutMs);
+}
+
+void sendFault(QSslSocket &socket, quint64 id, const QString &text, int timeoutMs)
+{
+    sendAll(socket, core::encodeFrame(core::RpcResponse::failure(id, text).toCbor()), timeoutMs);
 }
 
 } // namespace
 
-ConnectionThread::ConnectionThread(qintptr socketDescriptor, int connectionId, DatabaseAddress address,
-                                   GroupCommitWriter *writer, QObject *parent)
-    : QThread(parent), m_descriptor(socketDescriptor), m_connectionId(connectionId), m_address(std::move(address)),
-      m_writer(writer)
+ConnectionThread::ConnectionThread(qintptr socketDescriptor, int connectionId, const ConnectionSettings &settings,
+                                   QObject *parent)
+    : QThread(parent), m_descriptor(socketDescriptor), m_connectionId(connectionId), m_settings(settings)
 {
+}
+
+bool ConnectionThread::startTls(QSslSocket &socket)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setLocalCertificateChain(m_settings.tls->chain);
+    tls.setPrivateKey(m_settings.tls->key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // workstations are not asked for certificates
+    socket.setSslConfiguration(tls);
+    socket.startServerEncryption();
+    QElapsedTimer timer;
+    timer.start();
+    while (!socket.isEncrypted()) {
+        if (m_stop || socket.state() != QAbstractSocket::ConnectedState
+            || timer.elapsed() > m_settings.limits.signInTimeoutMs)
+            return false;
+        socket.waitForEncrypted(kPollMs);
+    }
+    return true;
 }
 
 void ConnectionThread::run()
 {
-    QTcpSocket socket;
+    const ConnectionLimits &limits = m_settings.limits;
+    QSslSocket socket;
     if (!socket.setSocketDescriptor(m_descriptor))
         return;
+    socket.setReadBufferSize(kReadChunk);
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     SessionInfo session;
     session.connectionId = m_connectionId;
     session.peer = socket.peerAddress().toString();
-    ConnectionProvider connection(m_address, QStringLiteral("conexao-%1").arg(m_connectionId));
-    Dispatcher dispatcher(connection, session, m_writer);
-    core::FrameReader reader;
+    const auto close = [&socket] {
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(1000);
+    };
+    QElapsedTimer connected;
+    connected.start();
+    if (m_settings.tls && !startTls(socket)) {
+        logLine(QStringLiteral("conexão TLS não estabelecida (%1, %2): %3")
+                    .arg(session.describe(), session.peer,
+                         socket.sslHandshakeErrors().isEmpty() ? socket.errorString()
+                                                               : socket.sslHandshakeErrors().first().errorString()));
+        socket.abort();
+        return;
+    }
+
+    ConnectionProvider connection(m_settings.address, QStringLiteral("conexao-%1").arg(m_connectionId));
+    Dispatcher dispatcher(connection, session, m_settings.writer);
+    core::FrameReader reader(limits.maxRequestBytes, false);
+    BudgetShare buffered(m_settings.budget);
+    // Until a connection has sent one well-formed request it has not shown it is a workstation.
+    bool identified = false;
+    bool inFrame = false;
+    QElapsedTimer frameStarted;
+
+    // Answers one whole request; false when the connection must end.
+    const auto serve = [&](const QByteArray &body) {
+        QString why;
+        qsizetype items = 0;
+        QCborValue item;
+        if (!core::checkItemShape(body, limits.requestShape, &why, &items) || !core::decodeSingleItem(body, &item, &why)) {
+            logLine(QStringLiteral("erro de protocolo (%1, %2): %3").arg(session.describe(), session.peer, why));
+            sendFault(socket, 0, QStringLiteral("Erro de protocolo: %1").arg(why), limits.writeTimeoutMs);
+            return false;
+        }
+        Reply reply;
+        {
+            BudgetShare decoding(m_settings.budget);
+            if (!decoding.resize(items * kDecodedBytesPerItem + body.size())) {
+                logLine(QStringLiteral("requisição recusada por falta de memória (%1, %2)").arg(session.describe(), session.peer));
+                sendFault(socket, 0, kNoMemory, limits.writeTimeoutMs);
+                return false;
+            }
+            reply = dispatcher.handleItem(item);
+            item = QCborValue();
+        }
+        identified = true;
+        BudgetShare answer(m_settings.budget);
+        if (!answer.resize(reply.encodedResult.size() + 1024)) {
+            logLine(QStringLiteral("resposta descartada por falta de memória (%1, %2)").arg(session.describe(), session.peer));
+            reply = Reply::of(core::RpcResponse::failure(reply.response.id, kNoMemory));
+        }
+        if (!sendReply(socket, reply, limits.writeTimeoutMs)) {
+            logLine(QStringLiteral("resposta não lida pelo cliente em %1 s; conexão encerrada (%2, %3)")
+                        .arg(limits.writeTimeoutMs / 1000.0).arg(session.describe(), session.peer));
+            return false;
+        }
+        return true;
+    };
 
     while (!m_stop) {
-        QCborValue item;
-        const auto status = reader.next(&item);
+        QByteArray body;
+        const auto status = reader.nextBody(&body);
         if (status == core::FrameReader::Status::Item) {
-            if (!sendReply(socket, dispatcher.handleItem(item)))
+            const bool goOn = serve(body);
+            body = QByteArray();
+            buffered.resize(reader.held());
+            if (!goOn)
                 break;
+            inFrame = false;
             continue;
         }
         if (status == core::FrameReader::Status::Error) {
             logLine(QStringLiteral("erro de protocolo (%1, %2): %3").arg(session.describe(), session.peer, reader.error()));
-            sendAll(socket, core::encodeFrame(
-                                 core::RpcResponse::failure(0, QStringLiteral("Erro de protocolo: %1").arg(reader.error()))
-                                     .toCbor()));
+            sendFault(socket, 0, QStringLiteral("Erro de protocolo: %1").arg(reader.error()), limits.writeTimeoutMs);
             break;
         }
-        if (socket.bytesAvailable() > 0) {
-            reader.append(socket.readAll());
+        if (!identified && connected.elapsed() > limits.signInTimeoutMs) {
+            logLine(QStringLiteral("conexão sem requisição em %1 s encerrada (%2)")
+                        .arg(limits.signInTimeoutMs / 1000.0).arg(session.peer));
+            break;
+        }
+        if (reader.buffered() > 0 && !inFrame) {
+            inFrame = true;
+            frameStarted.start();
+        }
+        if (inFrame && frameStarted.elapsed() > limits.readTimeoutMs) {
+            logLine(QStringLiteral("quadro incompleto após %1 s; conexão encerrada (%2, %3)")
+                        .arg(limits.readTimeoutMs / 1000.0).arg(session.describe(), session.peer));
+            break;
+        }
+        if (socket.bytesAvailable() == 0) {
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            socket.waitForReadyRead(kPollMs);
+            if (socket.bytesAvailable() == 0 && socket.state() != QAbstractSocket::ConnectedState)
+                break;
             continue;
         }
-        if (socket.state() != QAbstractSocket::ConnectedState)
+        reader.append(socket.read(std::min(socket.bytesAvailable(), kReadChunk)));
+        if (!buffered.resize(reader.held())) {
+            logLine(QStringLiteral("requisição recusada: memória do servidor para requisições esgotada (%1, %2)")
+                        .arg(session.describe(), session.peer));
+            sendFault(socket, 0, kNoMemory, limits.writeTimeoutMs);
             break;
-        if (!socket.waitForReadyRead(kPollMs) && socket.error() != QAbstractSocket::SocketTimeoutError
-            && socket.state() != QAbstractSocket::ConnectedState)
-            break;
-        if (socket.bytesAvailable() > 0)
-            reader.append(socket.readAll());
+        }
     }
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
-        socket.waitForDisconnected(1000);
+    close();
 }
 
 } // namespace server

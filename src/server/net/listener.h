@@ -1,28 +1,26 @@
 #pragma once
 
-#include "server/storage/databaseaddress.h"
+#include "server/net/connectionthread.h"
 
+#include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QTcpServer>
 
 namespace server {
 
-class ConnectionThread;
-class GroupCommitWriter;
-
-// Accepts connections and gives each one its own thread, up to a limit; beyond it a client is
-// told the server is busy and closed.
+// Accepts connections and gives each one its own thread, up to a limit in all and a limit per
+// peer address; beyond them a client is told the server is busy and closed.
 class Listener : public QTcpServer
 {
     Q_OBJECT
 
 public:
-    // writer: where the connections save their changes (null: each in its own transaction).
-    Listener(DatabaseAddress address, int maxConnections, GroupCommitWriter *writer, QObject *parent = nullptr);
+    Listener(ConnectionSettings settings, int maxConnections, QObject *parent = nullptr);
     ~Listener() override;
 
     // Set before the first connection is accepted (the writer needs the database ready).
-    void setWriter(GroupCommitWriter *writer) { m_writer = writer; }
+    void setWriter(GroupCommitWriter *writer) { m_settings.writer = writer; }
 
     // Stops accepting, lets every connection finish the call it is serving, waits for them.
     void shutdown();
@@ -32,13 +30,13 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    void refuseBusy(qintptr socketDescriptor);
+    void refuseBusy(qintptr socketDescriptor, const QString &why);
 
-    DatabaseAddress m_address;
-    GroupCommitWriter *m_writer;
+    ConnectionSettings m_settings;
     int m_maxConnections;
     int m_nextId = 1;
     QList<ConnectionThread *> m_threads;
+    QHash<QHostAddress, int> m_perPeer;
 };
 
 } // namespace server
