@@ -58,6 +58,7 @@ private:
         int movements = 0;
         std::vector<qint64> sums; // per layout column
         qint64 closingSum = 0;    // sum of the closing balances of the groups inside
+        qint64 openingSum = 0;    // and of their opening balances
         // Innermost level only:
         qint64 balance = 0;
         qint64 opening = 0;
@@ -263,6 +264,12 @@ private:
         return cells;
     }
 
+    void setOpening(ReportBand &t, const Level &lv, int row) const
+    {
+        t.opening = lv.openingSum;
+        t.openingLabel = expand(orDefault(m_layout.balance->openingLabel, QStringLiteral("Saldo anterior")), row);
+    }
+
     void closeLevel(int g)
     {
         Level &lv = m_levels[size_t(g)];
@@ -284,9 +291,12 @@ private:
             s.closing = lv.balance;
             s.movements = lv.movements;
             if (m_layout.balance) {
-                for (int k = 0; k < g; ++k)
+                for (int k = 0; k < g; ++k) {
                     m_levels[size_t(k)].closingSum += lv.balance;
+                    m_levels[size_t(k)].openingSum += lv.opening;
+                }
                 lv.closingSum = lv.balance;
+                lv.openingSum = lv.opening;
                 ReportBand &t = push(ReportBand::Kind::Totals, g);
                 t.label = expand(orDefault(m_layout.balance->totalsLabel, QStringLiteral("Totais")), row);
                 t.cells = sumCells(lv, std::nullopt);
@@ -308,8 +318,10 @@ private:
                 ReportBand &t = push(ReportBand::Kind::Totals, g);
                 t.label = expand(orDefault(lg.totalsLabel, QStringLiteral("Totais")), row);
                 t.cells = sumCells(lv, m_layout.balance ? std::optional<qint64>(lv.closingSum) : std::nullopt);
-                if (m_layout.balance)
+                if (m_layout.balance) {
                     t.balance = lv.closingSum;
+                    setOpening(t, lv, row);
+                }
                 if (g == 1) {
                     ReportBand line = t;
                     line.kind = ReportBand::Kind::Summary;
@@ -336,8 +348,10 @@ private:
             ReportBand &t = push(ReportBand::Kind::GrandTotals, 0);
             t.label = orDefault(m_layout.grandTotalLabel, QStringLiteral("Total geral"));
             t.cells = sumCells(lv, m_layout.balance ? std::optional<qint64>(lv.closingSum) : std::nullopt);
-            if (m_layout.balance)
+            if (m_layout.balance) {
                 t.balance = lv.closingSum;
+                setOpening(t, lv, row);
+            }
         }
 
         if (g > 0) {

@@ -19,7 +19,8 @@ struct ReportBand
         Opening,     // label, balance = balance before the first movement
         Detail,      // cells, balance = balance after this movement, row = table row
         Empty,       // label: the group (or report) has no movements
-        Totals,      // label, cells (sums under their columns), balance = closing when kept
+        Totals,      // label, cells (sums under their columns), balance = closing when kept;
+                     // an outer group's also opening (with openingLabel) when kept
         Closing,     // label, balance = closing balance
         Closure,     // label = closing text, signatures
         Summary,     // an outermost group's totals again at the report's end: label = its caption
@@ -31,6 +32,10 @@ struct ReportBand
     QString label;
     QStringList cells; // one per layout column
     std::optional<qint64> balance;
+    // Totals, Summary and GrandTotals of a book with a balance: the opening balance of what they
+    // add up, so that opening + entries - exits = closing reads on the line itself.
+    std::optional<qint64> opening;
+    QString openingLabel;
     int row = -1;
     int context = 0; // page header (ReportDocument::contexts) in force
     bool newPage = false;

@@ -157,7 +157,7 @@ private:
         switch (b.kind) {
         case Kind::GroupHeader: return b.level <= 1 ? 8.0 : 6.5;
         case Kind::Opening: return 5.0;
-        case Kind::Detail: return kLine;
+        case Kind::Detail: return kLine * detailLines(b);
         case Kind::Empty: return 5.0;
         case Kind::Totals: return 5.5;
         case Kind::Closing: return 6.5;
@@ -166,6 +166,58 @@ private:
         case Kind::Closure: return closureHeight(b);
         }
         return kLine;
+    }
+
+    // Text cells wrap at blanks instead of being cut; a detail is as many lines high as its
+    // longest text. Figures never wrap.
+    bool wraps(size_t column) const { return m_layout.columns[column].kind == LayoutColumn::Kind::Text; }
+
+    double cellWidth(size_t column) const { return px(m_colW[column] - 2 * kPad); }
+
+    int detailLines(const ReportBand &b) const
+    {
+        int lines = 1;
+        for (int c = 0; c < b.cells.size(); ++c) {
+            if (wraps(size_t(c)) && !b.cells[c].isEmpty() && advance(b.cells[c]) > cellWidth(size_t(c)))
+                lines = std::max(lines, int(wrapped(b.cells[c], cellWidth(size_t(c))).size()));
+        }
+        return lines;
+    }
+
+    double advance(const QString &text) const
+    {
+        double total = 0;
+        for (const QPointF &a : m_raw.advancesForGlyphIndexes(m_raw.glyphIndexesForString(text), QRawFont::KernedAdvances))
+            total += a.x();
+        return total;
+    }
+
+    // The text in lines that fit the width, broken at blanks; a word wider than the width is
+    // broken where it must be.
+    QStringList wrapped(const QString &text, double width) const
+    {
+        QStringList lines;
+        QString line;
+        for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+            const QString candidate = line.isEmpty() ? word : line + u' ' + word;
+            if (advance(candidate) <= width) {
+                line = candidate;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines.append(line);
+            line = word;
+            while (line.size() > 1 && advance(line) > width) {
+                qsizetype keep = line.size() - 1;
+                while (keep > 1 && advance(line.left(keep)) > width)
+                    --keep;
+                lines.append(line.left(keep));
+                line = line.mid(keep);
+            }
+        }
+        if (!line.isEmpty() || lines.isEmpty())
+            lines.append(line);
+        return lines;
     }
 
     // Room a band needs on its page: a heading stays with the first lines under it, totals with
@@ -313,13 +365,31 @@ private:
         text(font, rect(kPad, y, labelEnd - 2 * kPad, h), Qt::AlignLeft | Qt::AlignVCenter, label);
         if (balance && m_balanceCol >= 0) {
             const size_t c = size_t(m_balanceCol);
-            text(font, rect(m_colX[c] + kPad, y, m_colW[c] - 2 * kPad, h), Qt::AlignRight | Qt::AlignVCenter,
-                 reportformat::cents(*balance));
+            figure(font, rect(m_colX[c] + kPad, y, m_colW[c] - 2 * kPad, h), Qt::AlignRight | Qt::AlignVCenter,
+                   reportformat::cents(*balance));
         }
     }
 
-    void paintCells(const QFont &font, double y, double h, const QStringList &cells, const QString &label)
+    // A figure in its room, whole: drawn narrower when it is wider than the room.
+    void figure(const QFont &font, const QRectF &r, int flags, const QString &s)
     {
+        const double wide = QFontMetricsF(font, &m_device).horizontalAdvance(s);
+        if (wide <= r.width()) {
+            text(font, r, flags, s);
+            return;
+        }
+        m_p->save();
+        m_p->translate(r.left(), r.top());
+        m_p->scale(r.width() / wide, 1.0);
+        text(font, QRectF(0, 0, wide, r.height()), flags, s);
+        m_p->restore();
+    }
+
+    // A totals line: its label, then the opening balance of what it adds up (when it has one)
+    // just before the figures, then the figures under their columns.
+    void paintCells(const QFont &font, double y, double h, const ReportBand &b)
+    {
+        const QStringList &cells = b.cells;
         double labelEnd = m_width;
         for (int c = 0; c < cells.size(); ++c) {
             if (!cells[c].isEmpty()) {
@@ -327,21 +397,27 @@ private:
                 break;
             }
         }
-        if (!label.isEmpty())
-            text(font, rect(kPad, y, labelEnd - 2 * kPad, h), Qt::AlignLeft | Qt::AlignVCenter, label);
+        if (b.opening) {
+            const QString note = b.openingLabel + QStringLiteral("  ") + reportformat::cents(*b.opening);
+            const double noteWidth = QFontMetricsF(font, &m_device).horizontalAdvance(note) / m_scale;
+            figure(font, rect(kPad, y, labelEnd - 2 * kPad, h), Qt::AlignRight | Qt::AlignVCenter, note);
+            labelEnd = std::max(kPad, labelEnd - noteWidth - 3.0);
+        }
+        if (!b.label.isEmpty())
+            text(font, rect(kPad, y, labelEnd - 2 * kPad, h), Qt::AlignLeft | Qt::AlignVCenter, b.label);
         for (int c = 0; c < cells.size(); ++c) {
             if (cells[c].isEmpty())
                 continue;
             const LayoutColumn &col = m_layout.columns[size_t(c)];
-            text(font, rect(m_colX[size_t(c)] + kPad, y, m_colW[size_t(c)] - 2 * kPad, h),
-                 int(col.align) | Qt::AlignVCenter, cells[c]);
+            figure(font, rect(m_colX[size_t(c)] + kPad, y, m_colW[size_t(c)] - 2 * kPad, h),
+                   int(col.align) | Qt::AlignVCenter, cells[c]);
         }
     }
 
     void paintDetail(const ReportBand &b, double y, bool shaded)
     {
         if (shaded)
-            m_p->fillRect(rect(0, y, m_width, kLine), QColor(245, 245, 245));
+            m_p->fillRect(rect(0, y, m_width, height(b)), QColor(245, 245, 245));
         // The body is most of the work on a long report: its cells are drawn as glyph runs of
         // the body font, placed by hand, which skips text layout and shaping (and so can never
         // form a ligature either).
@@ -352,18 +428,47 @@ private:
                 continue;
             const LayoutColumn &col = m_layout.columns[size_t(c)];
             const double left = px(m_colX[size_t(c)] + kPad);
-            const double width = px(m_colW[size_t(c)] - 2 * kPad);
-            drawRun(cell, left, width, baseline, col.align);
+            const double width = cellWidth(size_t(c));
+            if (!wraps(size_t(c))) {
+                drawRun(cell, left, width, baseline, col.align, Fit::Condense);
+                continue;
+            }
+            const QStringList lines = advance(cell) > width ? wrapped(cell, width) : QStringList{cell};
+            for (int l = 0; l < lines.size(); ++l)
+                drawRun(lines[l], left, width, baseline + l * px(kLine), col.align, Fit::Cut);
         }
     }
 
-    void drawRun(const QString &text, double left, double width, double baseline, Qt::Alignment align)
+    // What a text too wide for its room becomes: cut with an ellipsis (a word wider than a whole
+    // line), or drawn narrower, whole (a figure is never cut).
+    enum class Fit { Cut, Condense };
+
+    void drawRun(const QString &text, double left, double width, double baseline, Qt::Alignment align, Fit fit)
     {
         QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
         QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
         double total = 0;
         for (const QPointF &a : advances)
             total += a.x();
+        if (total > width && fit == Fit::Condense) {
+            QList<QPointF> positions;
+            positions.reserve(glyphs.size());
+            double x = 0;
+            for (const QPointF &a : advances) {
+                positions.append(QPointF(x, 0));
+                x += a.x();
+            }
+            QGlyphRun run;
+            run.setRawFont(m_raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            m_p->save();
+            m_p->translate(left, baseline);
+            m_p->scale(width / total, 1.0);
+            m_p->drawGlyphRun(QPointF(0, 0), run);
+            m_p->restore();
+            return;
+        }
         if (total > width) {
             // Cut at the last glyph that leaves room for the ellipsis.
             const double room = width - m_ellipsisAdvance;
@@ -446,7 +551,7 @@ private:
             break;
         case Kind::Totals:
             rule(y + 0.3, 0, m_width, 0.25);
-            paintCells(m_bodyBold, y + 0.3, 5.0, b.cells, b.label);
+            paintCells(m_bodyBold, y + 0.3, 5.0, b);
             break;
         case Kind::Closing: {
             labelAndBalance(m_bodyBold, y, 5.5, b.label, b.balance);
@@ -459,12 +564,12 @@ private:
             break;
         }
         case Kind::Summary:
-            paintCells(m_body, y, 5.0, b.cells, b.label);
+            paintCells(m_body, y, 5.0, b);
             rule(y + 5.0, 0, m_width, 0.15, QColor(170, 170, 170));
             break;
         case Kind::GrandTotals:
             rule(y + 1.5, 0, m_width, 0.35);
-            paintCells(m_group2, y + 1.8, 5.5, b.cells, b.label);
+            paintCells(m_group2, y + 1.8, 5.5, b);
             rule(y + 7.5, 0, m_width, 0.35);
             break;
         case Kind::Closure:

@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -183,7 +184,9 @@ private slots:
         const int in = doc.table.indexOf(QStringLiteral("VRENTRADA"));
         const int out = doc.table.indexOf(QStringLiteral("VRSAIDA"));
         std::map<QString, qint64> branchClosing;
+        std::map<QString, qint64> branchOpening;
         qint64 grandClosing = 0;
+        qint64 grandOpening = 0;
         for (size_t g = 0; g < expected.size(); ++g) {
             const cashbook::Book &e = expected[g];
             const ReportGroupSummary &s = doc.groups[g];
@@ -214,24 +217,30 @@ private slots:
             }
             QCOMPARE(line, e.lines.size());
             branchClosing[e.branch] += e.closing;
+            branchOpening[e.branch] += e.opening;
             grandClosing += e.closing;
+            grandOpening += e.opening;
         }
-        // and the branch totals and the grand total add up the closing balances
+        // and the branch totals and the grand total add up the opening and closing balances
         int branchTotals = 0;
         int summaryLines = 0;
         for (const ReportBand &band : doc.bands) {
             if (band.kind == ReportBand::Kind::Summary) {
                 const QString branch = band.label.section(u' ', 1, 1);
                 QCOMPARE(band.balance.value(), branchClosing[branch]);
+                QCOMPARE(band.opening.value(), branchOpening[branch]);
                 ++summaryLines;
             }
             if (band.kind == ReportBand::Kind::Totals && band.level == 1) {
                 const QString branch = band.label.section(u' ', -1);
                 QCOMPARE(band.balance.value(), branchClosing[branch]);
+                QCOMPARE(band.opening.value(), branchOpening[branch]);
                 ++branchTotals;
             }
-            if (band.kind == ReportBand::Kind::GrandTotals)
+            if (band.kind == ReportBand::Kind::GrandTotals) {
                 QCOMPARE(band.balance.value(), grandClosing);
+                QCOMPARE(band.opening.value(), grandOpening);
+            }
         }
         QCOMPARE(branchTotals, int(branchClosing.size()));
         // the summary at the end repeats each branch when there is more than one
@@ -292,6 +301,84 @@ private slots:
                          || b.entries == 0,
                      qPrintable(cashbook::brl(b.entries)));
         }
+    }
+
+    // Each branch's total line reads opening + entries - exits = closing, and no type name or
+    // figure is cut: a name too long for its column goes on in the line below.
+    void pdfBranchTotalLineAddsUpAndNothingIsCut_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::newRow("demo") << "sqlite/demo";
+        QTest::newRow("year") << "sqlite/year";
+    }
+    void pdfBranchTotalLineAddsUpAndNothingIsCut()
+    {
+        QFETCH(QString, data);
+        Fixture *f = require(data);
+        QVERIFY(f);
+        const QDate from(f->last.year(), f->last.month(), 1);
+        // A type name far longer than its column.
+        const QString longName = QStringLiteral("Manutenção corretiva e preventiva de equipamentos de refrigeração do depósito");
+        QSqlQuery type(f->conn);
+        QVERIFY(type.exec(QStringLiteral("SELECT CDTIPODESP, NMDESPESA FROM TIPODESP WHERE CDTIPODESP = "
+                                         "(SELECT MIN(CDTIPODESP) FROM LANCDESP WHERE DTLANCDESP >= '%1')")
+                              .arg(from.toString(Qt::ISODate))));
+        QVERIFY(type.next());
+        const QVariant code = type.value(0);
+        const QString oldName = type.value(1).toString();
+        const auto renameTo = [&](const QString &name) {
+            QSqlQuery rename(f->conn);
+            rename.prepare(QStringLiteral("UPDATE TIPODESP SET NMDESPESA = ? WHERE CDTIPODESP = ?"));
+            rename.addBindValue(name);
+            rename.addBindValue(code);
+            return rename.exec() && rename.numRowsAffected() == 1;
+        };
+        QVERIFY(renameTo(longName));
+        // The fixture is shared with the other tests.
+        const auto restore = qScopeGuard([&] { renameTo(oldName); });
+
+        ReportEngine engine = engineFor(*f, QStringLiteral("T"), QStringLiteral("T"), from, f->last);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("livro-caixa.pdf"));
+        QVERIFY(engine.exportPdf(engine.loadLayout(kCode, QStringLiteral("Livro Caixa")), pdf, {}) >= 1);
+        const QString text = pdfText(pdf);
+        QVERIFY2(!text.isEmpty(), "pdftotext não leu o PDF");
+
+        std::map<QString, cashbook::Book> branches;
+        for (const cashbook::Book &b : cashbook::expectedBooks(f->conn, QStringLiteral("T"), QStringLiteral("T"), from, f->last)) {
+            cashbook::Book &sum = branches[b.branch];
+            sum.opening += b.opening;
+            sum.entries += b.entries;
+            sum.exits += b.exits;
+            sum.closing += b.closing;
+        }
+        QVERIFY(!branches.empty());
+        for (const auto &[branch, b] : branches) {
+            QCOMPARE(b.opening + b.entries - b.exits, b.closing);
+            const QString line = QStringLiteral("Total da filial %1\\s+Saldo anterior em %2\\s+%3\\s+%4\\s+%5\\s+%6\\n")
+                                     .arg(branch, QRegularExpression::escape(from.toString(QStringLiteral("dd/MM/yyyy"))),
+                                          QRegularExpression::escape(cashbook::brl(b.opening)),
+                                          b.entries ? QRegularExpression::escape(cashbook::brl(b.entries)) : QString(),
+                                          QRegularExpression::escape(cashbook::brl(b.exits)),
+                                          QRegularExpression::escape(cashbook::brl(b.closing)));
+            QVERIFY2(QRegularExpression(line).match(text).hasMatch(), qPrintable(line));
+        }
+
+        QVERIFY2(!text.contains(QChar(0x2026)), "texto cortado com reticências");
+        QSqlQuery names(f->conn);
+        QVERIFY(names.exec(QStringLiteral("SELECT DISTINCT T.NMDESPESA FROM LANCDESP L JOIN TIPODESP T ON T.CDTIPODESP = L.CDTIPODESP "
+                                          "WHERE L.DTLANCDESP >= '%1'").arg(from.toString(Qt::ISODate))));
+        int checked = 0;
+        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        while (names.next()) {
+            for (const QString &word : names.value(0).toString().split(u' ', Qt::SkipEmptyParts))
+                QVERIFY2(words.contains(word), qPrintable(names.value(0).toString() + QStringLiteral(": ") + word));
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+        // The long name's first line ends at a blank and the rest follows under it.
+        QVERIFY(!text.contains(longName));
+        QVERIFY(text.contains(QStringLiteral("Manutenção corretiva")));
     }
 
     void selectionWithQuotesIsDataAndMalformedOnesAreRefused()
