@@ -4,6 +4,7 @@
 #include "core/framing.h"
 #include "server/app/log.h"
 #include "server/dispatch/dispatcher.h"
+#include "server/net/connectionlimits.h"
 #include "server/seed/demoseed.h"
 #include "server/storage/connectionprovider.h"
 #include "server/storage/database.h"
@@ -39,8 +40,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    // As a connection reads a request: its shape is checked before it is decoded.
     QCborValue item;
     QString error;
+    if (!core::checkItemShape(bytes, server::ConnectionLimits().requestShape, &error))
+        return 0;
     if (!core::decodeSingleItem(bytes, &item, &error))
         return 0;
     server::Dispatcher dispatcher(*g_connection, g_session);

@@ -71,17 +71,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (core::decodeSingleItem(bytes, &item, &error))
         decodeAll(item);
 
-    // ...and as a stream of frames, fed in pieces whose size the first byte chooses.
+    // ...and as a stream of frames, fed in pieces whose size the first byte chooses: as the
+    // workstation reads answers, and as the server reads requests (a small frame limit, room
+    // only for the bytes that came, the shape checked before decoding).
     core::FrameReader reader;
+    core::FrameReader requests(4096, false);
     const qsizetype step = size > 0 ? 1 + data[0] % 61 : 1;
     for (qsizetype offset = 1; offset < bytes.size(); offset += step) {
         reader.append(bytes.mid(offset, step));
+        requests.append(bytes.mid(offset, step));
+        check(requests.held() <= 2 * (requests.buffered() + 4096) + 64);
         while (true) {
             QCborValue frame;
             const auto status = reader.next(&frame);
             if (status != core::FrameReader::Status::Item)
                 break;
             decodeAll(frame);
+        }
+        while (true) {
+            QByteArray body;
+            if (requests.nextBody(&body) != core::FrameReader::Status::Item)
+                break;
+            check(body.size() <= 4096);
+            QString why;
+            QCborValue request;
+            if (core::checkItemShape(body, core::ItemShapeLimits{8, 512}, &why)
+                && core::decodeSingleItem(body, &request, &why))
+                decodeAll(request);
         }
     }
 

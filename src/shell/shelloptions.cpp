@@ -40,7 +40,8 @@ std::unique_ptr<core::CommandLine> shellCommandLine(const QString &programName)
     line->addOption(versao);
     line->setEpilogue(QStringLiteral(
         "Configuração (seção [sessao]): servidor, host, porta, banco, filial, filialExclusiva,\n"
-        "operador. Arquivo padrão: ~/.config/Gestao/gestao.conf."));
+        "operador, tempoLimite, certificadoCA, certificadoServidor.\n"
+        "Arquivo padrão: ~/.config/Gestao/gestao.conf."));
     return line;
 }
 
