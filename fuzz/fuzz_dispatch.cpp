@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Qt's own statics may be gone.
     new QCoreApplication(*argc, *argv);
     server::setLogEnabled(false);
-    auto address = server::DatabaseAddress::parse(QStringLiteral(":memory:"));
+    auto address = core::DatabaseAddress::parse(QStringLiteral(":memory:"));
     g_connection = new server::ConnectionProvider(*address, QStringLiteral("fuzz"));
     server::Database &db = g_connection->get();
     server::Migrations::upgrade(db);

@@ -5,7 +5,7 @@
 #include "host/report/reportengine.h"
 #include "host/report/reportquery.h"
 #include "server/storage/database.h"
-#include "server/storage/databaseaddress.h"
+#include "core/databaseaddress.h"
 #include "server/storage/migrations.h"
 
 #include <QFileInfo>
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
 
     Setup setup;
     g_setup = &setup;
-    const auto address = server::DatabaseAddress::parse(setup.dir.filePath(QStringLiteral("bench.db")));
+    const auto address = core::DatabaseAddress::parse(setup.dir.filePath(QStringLiteral("bench.db")));
     if (!address) {
         std::fprintf(stderr, "%s\n", qPrintable(address.error()));
         return 1;

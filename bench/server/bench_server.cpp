@@ -251,7 +251,7 @@ void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
 void BM_ListLoad_InProcessQueryAndEncode(benchmark::State &state)
 {
     ListFixture &f = listFixture();
-    server::ConnectionProvider provider(*server::DatabaseAddress::parse(f.db.address()), QStringLiteral("bench-list"));
+    server::ConnectionProvider provider(*core::DatabaseAddress::parse(f.db.address()), QStringLiteral("bench-list"));
     server::ListingRules::Criteria c;
     c.from = f.from;
     c.to = f.to;
@@ -416,7 +416,7 @@ SaveRun savesOverTheWire(SaveFixture &f)
 // transaction of the thread's connection on PostgreSQL.
 SaveRun savesInProcess(SaveFixture &f)
 {
-    const auto address = *server::DatabaseAddress::parse(f.db.address());
+    const auto address = *core::DatabaseAddress::parse(f.db.address());
     std::unique_ptr<server::GroupCommitWriter> writer;
     if (!address.isPostgres())
         writer = std::make_unique<server::GroupCommitWriter>(address);

@@ -1,5 +1,5 @@
 #include "host/data/edatabaseerror.h"
-#include "host/db/databaseaddress.h"
+#include "core/databaseaddress.h"
 #include "host/db/dbgeral.h"
 #include "host/session.h"
 
@@ -141,7 +141,7 @@ private slots:
 
     void shouldParseDatabaseAddresses()
     {
-        auto pg = DatabaseAddress::parse("postgresql://gestor:s3gr%40do@db.local:5433/gestao?sslmode=disable");
+        auto pg = core::DatabaseAddress::parse("postgresql://gestor:s3gr%40do@db.local:5433/gestao?sslmode=disable");
         QVERIFY(pg.ok());
         QVERIFY(pg->isPostgres());
         QCOMPARE(pg->host, QString("db.local"));
@@ -149,17 +149,17 @@ private slots:
         QCOMPARE(pg->database, QString("gestao"));
         QCOMPARE(pg->user, QString("gestor"));
         QCOMPARE(pg->password, QString("s3gr@do"));
-        QCOMPARE(pg->options, QString("sslmode=disable"));
+        QCOMPARE(pg->connectOptions, QString("sslmode=disable"));
         QVERIFY(!pg->redacted().contains("s3gr"));
         QVERIFY(pg->redacted().contains("***"));
-        auto lite = DatabaseAddress::parse("/var/lib/gestao/geral.db");
+        auto lite = core::DatabaseAddress::parse("/var/lib/gestao/geral.db");
         QVERIFY(lite.ok());
         QCOMPARE(lite->dialect(), QString("sqlite"));
-        QVERIFY(!DatabaseAddress::parse("mysql://x@y/z").ok());
-        QVERIFY(!DatabaseAddress::parse("postgresql://u@h/db?host=evil").ok());
-        QVERIFY(!DatabaseAddress::parse("").ok());
-        QVERIFY(!DatabaseAddress::redact("postgresql://u:segredo@h/db").contains("segredo"));
-        QVERIFY(!DatabaseAddress::redact("postgresql://u@h/db?password=segredo").contains("segredo"));
+        QVERIFY(!core::DatabaseAddress::parse("mysql://x@y/z").ok());
+        QVERIFY(!core::DatabaseAddress::parse("postgresql://u@h/db?options=-c%20x").ok());
+        QVERIFY(!core::DatabaseAddress::parse("").ok());
+        QVERIFY(!core::DatabaseAddress::redact("postgresql://u:segredo@h/db").contains("segredo"));
+        QVERIFY(!core::DatabaseAddress::redact("postgresql://u@h/db?password=segredo").contains("segredo"));
     }
 
     void shouldNeverShowThePasswordWhenTheServerCannotBeReached()

@@ -26,13 +26,13 @@ namespace {
 struct WriterFixture
 {
     TestDatabase file = TestDatabase::sqlite();
-    DatabaseAddress address = createTable(file);
+    core::DatabaseAddress address = createTable(file);
     GroupCommitWriter writer{address};
     std::atomic<bool> holding{false};
 
-    static DatabaseAddress createTable(const TestDatabase &file)
+    static core::DatabaseAddress createTable(const TestDatabase &file)
     {
-        const DatabaseAddress address = *DatabaseAddress::parse(file.address());
+        const core::DatabaseAddress address = *core::DatabaseAddress::parse(file.address());
         Database db(address, QStringLiteral("criacao"));
         db.execOnce(QStringLiteral("CREATE TABLE T (X INTEGER NOT NULL)"));
         return address;
@@ -86,7 +86,7 @@ struct DemoDatabase
 
     bool seed()
     {
-        db = std::make_unique<Database>(*DatabaseAddress::parse(file.address()), QStringLiteral("saldos"));
+        db = std::make_unique<Database>(*core::DatabaseAddress::parse(file.address()), QStringLiteral("saldos"));
         Migrations::upgrade(*db);
         return DemoSeed::seedIfEmpty(*db, today);
     }
@@ -207,7 +207,7 @@ private slots:
         // Threads taking numbers through several blocks, the next block reserved while the
         // current one is still in use.
         TestDatabase file = TestDatabase::sqlite();
-        const DatabaseAddress address = *DatabaseAddress::parse(file.address());
+        const core::DatabaseAddress address = *core::DatabaseAddress::parse(file.address());
         {
             Database db(address, QStringLiteral("criacao"));
             Migrations::upgrade(db);

@@ -2,7 +2,7 @@
 #include "server/rules/accountinggenerator.h"
 #include "server/rules/codefilter.h"
 #include "server/rules/money.h"
-#include "server/storage/databaseaddress.h"
+#include "core/databaseaddress.h"
 #include "server/storage/dialect.h"
 
 #include <QtTest>
@@ -98,19 +98,19 @@ private slots:
 
     void shouldParseDatabaseAddressesAndHideThePassword()
     {
-        auto sqlite = DatabaseAddress::parse(QStringLiteral("/var/lib/gestao/gestao.db"));
+        auto sqlite = core::DatabaseAddress::parse(QStringLiteral("/var/lib/gestao/gestao.db"));
         QVERIFY(sqlite.ok() && !sqlite->isPostgres());
         QCOMPARE(sqlite->sqlitePath, QStringLiteral("/var/lib/gestao/gestao.db"));
-        auto pg = DatabaseAddress::parse(QStringLiteral("postgresql://gestao:p%40ss@db.local:5433/empresa?sslmode=require"));
+        auto pg = core::DatabaseAddress::parse(QStringLiteral("postgresql://gestao:p%40ss@db.local:5433/empresa?sslmode=require"));
         QVERIFY(pg.ok() && pg->isPostgres());
         QCOMPARE(pg->password, QStringLiteral("p@ss"));
         QCOMPARE(pg->port, 5433);
         QCOMPARE(pg->database, QStringLiteral("empresa"));
         QCOMPARE(pg->connectOptions, QStringLiteral("sslmode=require"));
         QCOMPARE(pg->redacted(), QStringLiteral("postgresql://gestao:***@db.local:5433/empresa"));
-        QVERIFY(!DatabaseAddress::parse(QStringLiteral("postgresql://h/db?options=-c%20x")).ok());
-        QVERIFY(!DatabaseAddress::parse(QStringLiteral("postgresql://h/db?sslmode=a;b")).ok());
-        QVERIFY(!DatabaseAddress::parse(QString()).ok());
+        QVERIFY(!core::DatabaseAddress::parse(QStringLiteral("postgresql://h/db?options=-c%20x")).ok());
+        QVERIFY(!core::DatabaseAddress::parse(QStringLiteral("postgresql://h/db?sslmode=a;b")).ok());
+        QVERIFY(!core::DatabaseAddress::parse(QString()).ok());
     }
 
     void shouldParseTheCommandLine()

@@ -43,33 +43,34 @@ ThreadConnection &threadConnection()
     return *g_connections.localData();
 }
 
-DatabaseAddress sessionAddress()
+core::DatabaseAddress sessionAddress()
 {
-    const auto parsed = DatabaseAddress::parse(Session::instance().databaseAddress);
+    const auto parsed = core::DatabaseAddress::parse(Session::instance().databaseAddress);
     if (!parsed)
         throw EDatabaseError(QStringLiteral("Banco de dados compartilhado: %1.").arg(parsed.error()));
     return parsed.value();
 }
 
-QSqlDatabase open(const DatabaseAddress &a, const QString &name)
+QSqlDatabase open(const core::DatabaseAddress &a, const QString &name)
 {
     if (!a.isPostgres()) {
-        if (!QFileInfo(a.path).isFile())
+        if (!QFileInfo(a.sqlitePath).isFile())
             throw EDatabaseError(
-                QStringLiteral("Banco de dados compartilhado não encontrado: '%1'.").arg(a.path));
+                QStringLiteral("Banco de dados compartilhado não encontrado: '%1'.").arg(a.sqlitePath));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(a.path);
+        db.setDatabaseName(a.sqlitePath);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         return db;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     db.setHostName(a.host);
-    db.setPort(a.port);
+    if (a.port > 0)
+        db.setPort(a.port);
     db.setDatabaseName(a.database);
     db.setUserName(a.user);
     db.setPassword(a.password);
-    if (!a.options.isEmpty())
-        db.setConnectOptions(a.options);
+    if (!a.connectOptions.isEmpty())
+        db.setConnectOptions(a.connectOptions);
     return db;
 }
 
@@ -92,7 +93,7 @@ QSqlDatabase TdtmDBGeral::adcGeral()
     }
     tc.drop();
 
-    const DatabaseAddress a = sessionAddress();
+    const core::DatabaseAddress a = sessionAddress();
     // Named after the thread and a serial, never after the address (it may hold a password).
     const QString name = QStringLiteral("dtmDBGeral_%1_%2")
                              .arg(quintptr(QThread::currentThreadId()), 0, 16)
@@ -112,7 +113,7 @@ QSqlDatabase TdtmDBGeral::adcGeral()
 
 bool TdtmDBGeral::isPostgres() const
 {
-    const auto parsed = DatabaseAddress::parse(Session::instance().databaseAddress);
+    const auto parsed = core::DatabaseAddress::parse(Session::instance().databaseAddress);
     return parsed && parsed->isPostgres();
 }
 
@@ -123,7 +124,7 @@ QString TdtmDBGeral::dialect() const
 
 QString TdtmDBGeral::redactedAddress() const
 {
-    return DatabaseAddress::redact(Session::instance().databaseAddress);
+    return core::DatabaseAddress::redact(Session::instance().databaseAddress);
 }
 
 void TdtmDBGeral::closeConnection()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/hostexport.h"
-#include "host/db/databaseaddress.h"
+#include "core/databaseaddress.h"
 
 #include <QSqlDatabase>
 #include <QString>

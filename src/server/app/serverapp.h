@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/app/serveroptions.h"
-#include "server/storage/databaseaddress.h"
+#include "core/databaseaddress.h"
 
 #include <QObject>
 
@@ -30,7 +30,7 @@ public:
 
 private:
     ServerOptions m_options;
-    DatabaseAddress m_address;
+    core::DatabaseAddress m_address;
     // SQLite: the saves of every connection are committed in groups by one writer.
     std::unique_ptr<GroupCommitWriter> m_writer;
     std::unique_ptr<MemoryBudget> m_budget;

@@ -203,7 +203,7 @@ core::Expected<ServerOptions> ServerOptions::parse(const QStringList &arguments)
         if (o.database.isEmpty())
             return R::failure(QStringLiteral("informe o banco de dados com --database (ou GESTAO_DATABASE)"));
     }
-    const auto address = DatabaseAddress::parse(o.database);
+    const auto address = core::DatabaseAddress::parse(o.database);
     if (!address)
         return R::failure(CommandLine::optionError(
             line->isSet(QStringLiteral("database")) ? QStringLiteral("--database") : QStringLiteral("GESTAO_DATABASE"),

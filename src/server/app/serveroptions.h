@@ -2,7 +2,7 @@
 
 #include "core/expected.h"
 #include "server/net/connectionlimits.h"
-#include "server/storage/databaseaddress.h"
+#include "core/databaseaddress.h"
 
 #include <QHostAddress>
 #include <QStringList>
@@ -22,7 +22,7 @@ struct ServerOptions
     QHostAddress listenAddress{QHostAddress::LocalHost};
     quint16 port = 8765;
     QString database;
-    DatabaseAddress databaseAddress; // database, read
+    core::DatabaseAddress databaseAddress; // database, read
     bool demo = false;
     bool help = false;
     bool version = false;

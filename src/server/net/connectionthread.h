@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/net/connectionlimits.h"
-#include "server/storage/databaseaddress.h"
+#include "core/databaseaddress.h"
 
 #include <QThread>
 
@@ -18,7 +18,7 @@ struct TlsCredentials;
 // What every connection of one listener shares.
 struct ConnectionSettings
 {
-    DatabaseAddress address;
+    core::DatabaseAddress address;
     GroupCommitWriter *writer = nullptr; // null: each save in its own transaction
     ConnectionLimits limits;
     MemoryBudget *budget = nullptr;      // null: unbounded (in-process tests)

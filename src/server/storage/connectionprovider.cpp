@@ -4,7 +4,7 @@
 
 namespace server {
 
-ConnectionProvider::ConnectionProvider(DatabaseAddress address, QString connectionName)
+ConnectionProvider::ConnectionProvider(core::DatabaseAddress address, QString connectionName)
     : m_address(std::move(address)), m_name(std::move(connectionName))
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/storage/databaseaddress.h"
+#include "core/databaseaddress.h"
 
 #include <memory>
 
@@ -13,14 +13,14 @@ class Database;
 class ConnectionProvider
 {
 public:
-    ConnectionProvider(DatabaseAddress address, QString connectionName);
+    ConnectionProvider(core::DatabaseAddress address, QString connectionName);
     ~ConnectionProvider();
 
     Database &get(); // throws StorageError
     void reset();
 
 private:
-    DatabaseAddress m_address;
+    core::DatabaseAddress m_address;
     QString m_name;
     std::unique_ptr<Database> m_db;
 };

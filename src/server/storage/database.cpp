@@ -30,7 +30,7 @@ WriterQueue *sqliteWriterQueue(const QString &path)
 
 } // namespace
 
-Database::Database(const DatabaseAddress &address, const QString &connectionName)
+Database::Database(const core::DatabaseAddress &address, const QString &connectionName)
     : m_address(address), m_dialect(address.isPostgres()), m_connectionName(connectionName)
 {
     if (address.isPostgres()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/storage/databaseaddress.h"
+#include "core/databaseaddress.h"
 #include "server/storage/dialect.h"
 #include "server/storage/writerqueue.h"
 
@@ -21,13 +21,13 @@ class Database
 {
 public:
     // Throws StorageError when the database cannot be opened.
-    Database(const DatabaseAddress &address, const QString &connectionName);
+    Database(const core::DatabaseAddress &address, const QString &connectionName);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     const Dialect &dialect() const { return m_dialect; }
-    const DatabaseAddress &address() const { return m_address; }
+    const core::DatabaseAddress &address() const { return m_address; }
     bool isPostgres() const { return m_dialect.isPostgres(); }
     QSqlDatabase &handle() { return m_db; }
 
@@ -63,7 +63,7 @@ public:
 private:
     [[noreturn]] void fail(const QString &what, const QString &detail);
 
-    DatabaseAddress m_address;
+    core::DatabaseAddress m_address;
     Dialect m_dialect;
     QString m_connectionName;
     QSqlDatabase m_db;

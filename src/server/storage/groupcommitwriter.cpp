@@ -31,7 +31,7 @@ std::exception_ptr groupLost()
 
 } // namespace
 
-GroupCommitWriter::GroupCommitWriter(DatabaseAddress address, int maxGroup)
+GroupCommitWriter::GroupCommitWriter(core::DatabaseAddress address, int maxGroup)
     : m_address(std::move(address)), m_maxGroup(maxGroup)
 {
     m_thread = std::thread([this] { loop(); });

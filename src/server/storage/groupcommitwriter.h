@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/storage/databaseaddress.h"
+#include "core/databaseaddress.h"
 
 #include <condition_variable>
 #include <deque>
@@ -30,7 +30,7 @@ class Database;
 class GroupCommitWriter
 {
 public:
-    explicit GroupCommitWriter(DatabaseAddress address, int maxGroup = 64);
+    explicit GroupCommitWriter(core::DatabaseAddress address, int maxGroup = 64);
     // Writes the saves already handed in, then stops.
     ~GroupCommitWriter();
     GroupCommitWriter(const GroupCommitWriter &) = delete;
@@ -57,7 +57,7 @@ private:
     void openLog(Database &db);
     void syncLoop();
 
-    DatabaseAddress m_address;
+    core::DatabaseAddress m_address;
     int m_maxGroup;
     std::mutex m_mutex;
     std::condition_variable m_wake;     // the writer: saves arrived, or stop

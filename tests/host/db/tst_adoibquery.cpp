@@ -1,6 +1,6 @@
 #include "host/data/edatabaseerror.h"
 #include "host/db/adoibquery.h"
-#include "host/db/databaseaddress.h"
+#include "core/databaseaddress.h"
 #include "host/db/dbgeral.h"
 #include "host/db/namedparameters.h"
 #include "host/session.h"
@@ -223,7 +223,7 @@ private slots:
         if (url.isEmpty())
             QSKIP("GESTAO_TEST_PG_URL não definida: teste contra PostgreSQL não executado");
         // Given a throw-away database on the test cluster
-        auto admin = DatabaseAddress::parse(url);
+        auto admin = core::DatabaseAddress::parse(url);
         QVERIFY2(admin.ok(), qPrintable(admin.error()));
         m_pgAdmin = "pgadmin";
         {
