@@ -1,5 +1,7 @@
 #include "accounting/accountingstore.h"
 
+#include "core/sqldate.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -10,14 +12,6 @@ QString failure(const QSqlQuery &query)
 {
     return QStringLiteral("Erro ao ler a contabilização no banco de dados: %1")
         .arg(query.lastError().text());
-}
-
-QDate dateOf(const QVariant &value)
-{
-    // SQLite keeps dates as 'YYYY-MM-DD' text, PostgreSQL as DATE.
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
 } // namespace
@@ -56,7 +50,7 @@ core::Expected<AccountingEntry> AccountingStore::storedEntry(const QString &comp
         return entry;
     }
     entry.company = storedCompany;
-    entry.date = dateOf(header.value(1));
+    entry.date = core::sqlDate(header.value(1));
     entry.companyName = header.value(2).toString().trimmed();
 
     QSqlQuery lines(m_db);

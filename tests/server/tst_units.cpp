@@ -1,7 +1,9 @@
+#include "core/sqldate.h"
 #include "server/app/serveroptions.h"
 #include "server/rules/accountinggenerator.h"
 #include "server/rules/codefilter.h"
 #include "server/rules/money.h"
+#include "core/sqldate.h"
 #include "core/databaseaddress.h"
 #include "server/storage/dialect.h"
 
@@ -158,7 +160,7 @@ private slots:
         QCOMPARE(Dialect(false).sql(sql), QStringLiteral("SELECT 1 FROM T X WHERE D <= ? AND S = ? "));
         QCOMPARE(Dialect(true).sql(sql),
                  QStringLiteral("SELECT 1 FROM T X WHERE D <= CAST(? AS DATE) AND S = CAST(? AS TIMESTAMP) FOR UPDATE OF X"));
-        QCOMPARE(Dialect::dateFrom(QStringLiteral("2026-02-03")), QDate(2026, 2, 3));
+        QCOMPARE(core::sqlDate(QStringLiteral("2026-02-03")), QDate(2026, 2, 3));
         QCOMPARE(Dialect::timestampText(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6))), QStringLiteral("2026-02-03 04:05:06"));
     }
 };

@@ -1,5 +1,7 @@
 #include "host/report/reportformat.h"
 
+#include "core/sqldate.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -86,27 +88,13 @@ std::optional<qint64> toCents(const QVariant &value)
     }
 }
 
-QDate toDate(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDate: return value.toDate();
-    case QMetaType::QDateTime: return value.toDateTime().date();
-    default: {
-        const QString text = value.toString();
-        return QDate::fromString(text.left(10), Qt::ISODate);
-    }
-    }
-}
-
 QString cell(const QVariant &value, const LayoutColumn &column)
 {
     if (!value.isValid() || value.isNull())
         return {};
     switch (column.kind) {
     case LayoutColumn::Kind::Date: {
-        const QDate d = toDate(value);
+        const QDate d = core::sqlDate(value);
         if (!d.isValid())
             return value.toString();
         return d.toString(column.format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : column.format);
@@ -150,7 +138,7 @@ QString expand(const QString &text, const std::function<QVariant(const QString &
                 const auto c = toCents(v);
                 out += c ? cents(*c, format != u"0.00") : v.toString();
             } else if (!format.isEmpty() || v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
-                const QDate d = toDate(v);
+                const QDate d = core::sqlDate(v);
                 out += d.isValid() ? d.toString(format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : format) : v.toString();
             } else {
                 out += v.toString();

@@ -18,8 +18,6 @@ GESTAO_HOST_EXPORT QString cents(qint64 value, bool grouping = true);
 // A money column's value as whole cents: integers as they are, a text of digits, a float only
 // when it holds a whole number. nullopt for null and for anything else.
 GESTAO_HOST_EXPORT std::optional<qint64> toCents(const QVariant &value);
-// A date column's value: QDate, QDateTime, or 'YYYY-MM-DD[ HH:MM:SS]' text as SQLite keeps it.
-GESTAO_HOST_EXPORT QDate toDate(const QVariant &value);
 // A cell as the column shows it; empty for null.
 GESTAO_HOST_EXPORT QString cell(const QVariant &value, const LayoutColumn &column);
 

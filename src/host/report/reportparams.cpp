@@ -1,5 +1,6 @@
 #include "host/report/reportparams.h"
 
+#include "core/sqldate.h"
 #include "host/report/reporterror.h"
 
 QString reportParamTypeName(ReportParamType type)
@@ -31,11 +32,12 @@ ReportParam::ReportParam(QString name, ReportParamType type, bool required, QStr
 QDate ReportParam::AsDate() const
 {
     switch (m_value.typeId()) {
-    case QMetaType::QDate: return m_value.toDate();
-    case QMetaType::QDateTime: return m_value.toDateTime().date();
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return core::sqlDate(m_value);
     case QMetaType::QString: {
+        // As stored ('YYYY-MM-DD') or as typed in a date box.
         const QString text = m_value.toString().trimmed();
-        QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+        QDate d = core::sqlDay(text);
         if (!d.isValid())
             d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
         return d;

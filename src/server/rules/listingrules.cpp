@@ -2,6 +2,7 @@
 
 #include "core/framing.h"
 #include "core/money.h"
+#include "core/sqldate.h"
 #include "server/dispatch/arguments.h"
 #include "server/rules/codefilter.h"
 #include "server/rules/packetencoder.h"
@@ -93,7 +94,7 @@ QByteArray ListingRules::list(const Criteria &c)
         out.text(q.value(1).toString());
         out.text(q.value(2).toString());
         out.text(q.value(3).toString());
-        out.day(Dialect::dateFrom(q.value(4)));
+        out.day(core::sqlDate(q.value(4)));
         out.text(q.value(5).toString());
         out.text(q.value(6).toString());
         out.text(q.value(7).toString());
@@ -177,7 +178,7 @@ std::optional<QByteArray> ListingRules::listDirect(const QString &where, const Q
             const QByteArrayView text = r.utf8(3);
             auto it = days.constFind(QByteArray::fromRawData(text.data(), text.size()));
             if (it == days.constEnd())
-                it = days.insert(text.toByteArray(), Dialect::parseDay(QString::fromUtf8(text)));
+                it = days.insert(text.toByteArray(), core::sqlDay(QString::fromUtf8(text)));
             out.day(it.value());
         }
         out.utf8Text(r.utf8(4));

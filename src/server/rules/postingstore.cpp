@@ -1,5 +1,6 @@
 #include "server/rules/postingstore.h"
 
+#include "core/sqldate.h"
 #include "server/dispatch/sessioninfo.h"
 #include "server/storage/database.h"
 
@@ -120,7 +121,7 @@ std::optional<PostingStore::Stored> PostingStore::lockPosting(qint64 sequence)
                                 {sequence});
     if (rows.isEmpty())
         return std::nullopt;
-    return Stored{rows.first().at(0).toString(), Dialect::dateFrom(rows.first().at(1))};
+    return Stored{rows.first().at(0).toString(), core::sqlDate(rows.first().at(1))};
 }
 
 bool PostingStore::remove(qint64 sequence, const SessionInfo &session)

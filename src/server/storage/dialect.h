@@ -13,7 +13,8 @@ namespace server {
 //   {DATE}    date column type        {TS}     timestamp column type
 //   {lock:X}  row lock on table alias X for the rest of the transaction (PostgreSQL only;
 //             SQLite's IMMEDIATE transaction already holds the only write lock)
-// Dates travel as 'YYYY-MM-DD' text and timestamps as 'YYYY-MM-DD HH:MM:SS' (wall clock).
+// Dates travel as 'YYYY-MM-DD' text and timestamps as 'YYYY-MM-DD HH:MM:SS' (wall clock); what
+// a query hands back is read by core/sqldate.h.
 class Dialect
 {
 public:
@@ -24,9 +25,6 @@ public:
 
     static QString dateText(const QDate &date);
     static QString timestampText(const QDateTime &wallClock);
-    static QDate dateFrom(const QVariant &value);
-    static QDate parseDay(QStringView text); // 'YYYY-MM-DD', invalid QDate otherwise
-    static QDateTime timestampFrom(const QVariant &value);
 
 private:
     bool m_postgres = false;
