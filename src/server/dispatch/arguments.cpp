@@ -1,5 +1,6 @@
 #include "server/dispatch/arguments.h"
 
+#include "core/controlchars.h"
 #include "core/wirevalue.h"
 #include "server/dispatch/argumenterror.h"
 
@@ -26,7 +27,11 @@ QString Arguments::text(int index) const
         return {};
     if (!v.isString())
         wrong(index, QStringLiteral("um texto"));
-    return v.toString();
+    const QString text = v.toString();
+    if (const qsizetype at = core::firstControlCharacter(text); at >= 0)
+        throw ArgumentError(QStringLiteral("%1: o argumento %2 contém um caractere de controle (%3), que não é aceito.")
+                                .arg(m_method).arg(index + 1).arg(core::describeCharacter(text, at)));
+    return text;
 }
 
 double Arguments::number(int index) const

@@ -14,6 +14,8 @@
 #include "server/storage/storageerror.h"
 
 #include <QCborMap>
+#include <QRandomGenerator>
+#include <QTime>
 
 namespace server {
 
@@ -42,6 +44,15 @@ QString canonicalMethod(const QString &name)
             return m;
     }
     return {};
+}
+
+// Short, unique within a run and hard to guess: the time of day in seconds and a random part.
+QString faultReference()
+{
+    return QStringLiteral("%1-%2")
+        .arg(QTime::currentTime().msecsSinceStartOfDay() / 1000, 5, 36, QLatin1Char('0'))
+        .arg(QRandomGenerator::global()->bounded(36 * 36 * 36 * 36), 4, 36, QLatin1Char('0'))
+        .toUpper();
 }
 
 } // namespace
@@ -76,13 +87,20 @@ Reply Dispatcher::handle(const core::RpcRequest &request)
     } catch (const ArgumentError &e) {
         return fault(QStringLiteral("Argumentos inválidos: %1").arg(e.text()));
     } catch (const StorageError &e) {
-        logLine(QStringLiteral("falha no banco de dados (%1, %2): %3")
-                    .arg(m_session.describe(), request.method, e.text()));
-        return fault(QStringLiteral("Falha no banco de dados do servidor de aplicação: %1").arg(e.text()));
+        // The detail names the database (address, user, host); it stays in the log, and the
+        // client gets the reference that finds it there.
+        const QString reference = faultReference();
+        logLine(QStringLiteral("falha no banco de dados [%1] (%2, %3): %4")
+                    .arg(reference, m_session.describe(), request.method, e.text()));
+        return fault(QStringLiteral("Falha no banco de dados do servidor de aplicação (referência %1 no registro "
+                                    "do servidor).")
+                         .arg(reference));
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("falha interna (%1, %2): %3")
-                    .arg(m_session.describe(), request.method, QString::fromUtf8(e.what())));
-        return fault(QStringLiteral("Falha interna do servidor de aplicação."));
+        const QString reference = faultReference();
+        logLine(QStringLiteral("falha interna [%1] (%2, %3): %4")
+                    .arg(reference, m_session.describe(), request.method, QString::fromUtf8(e.what())));
+        return fault(QStringLiteral("Falha interna do servidor de aplicação (referência %1 no registro do servidor).")
+                         .arg(reference));
     }
 }
 

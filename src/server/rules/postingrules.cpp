@@ -1,5 +1,7 @@
 #include "server/rules/postingrules.h"
 
+#include "core/controlchars.h"
+
 #include "server/app/log.h"
 #include "core/money.h"
 #include "server/dispatch/argumenterror.h"
@@ -30,6 +32,7 @@ const QString CostCentreUnknown = QStringLiteral("Centro de Custo não cadastrad
 const QString TypeUnknown = QStringLiteral("Tipo de despesa não cadastrado.");
 const QString DescriptionMissing = QStringLiteral("Descrição deve ser informada.");
 const QString DescriptionTooLong = QStringLiteral("Descrição deve ter no máximo 200 caracteres.");
+const QString ControlCharacter = QStringLiteral("%1 contém um caractere de controle (%2), que não é aceito; remova-o.");
 const QString DateMissing = QStringLiteral("Data deve ser informada.");
 const QString ValueZero = QStringLiteral("Valor deve ser diferente de zero.");
 const QString ValueNegative = QStringLiteral("Valor deve ser maior que zero.");
@@ -86,6 +89,14 @@ core::Expected<Posting> readPosting(const core::ChangePacket &packet, const core
     p.company = text(packet, values, "CDEMPRESA");
     p.branch = text(packet, values, "CDFILIAL");
     p.costCentre = text(packet, values, "CDCENTCUST");
+    // Single-line texts: a NUL or a line break would be stored and break lists and reports.
+    for (const auto &[field, value] : {std::pair{QStringLiteral("Descrição"), &p.description},
+                                       std::pair{QStringLiteral("Empresa"), &p.company},
+                                       std::pair{QStringLiteral("Filial"), &p.branch},
+                                       std::pair{QStringLiteral("Centro de Custo"), &p.costCentre}}) {
+        if (const qsizetype at = core::firstControlCharacter(*value); at >= 0)
+            return R::failure(texts::ControlCharacter.arg(field, core::describeCharacter(*value, at)));
+    }
     const QVariant day = values.at(requireField(packet, "DTLANCDESP"));
     p.day = day.toDateTime().date();
     if (day.typeId() == QMetaType::QDate)
