@@ -6,6 +6,7 @@
 #include "server/net/tlscredentials.h"
 #include "server/seed/demoseed.h"
 #include "server/storage/database.h"
+#include "server/storage/databasepool.h"
 #include "server/storage/groupcommitwriter.h"
 #include "server/storage/migrations.h"
 #include "server/storage/storageerror.h"
@@ -92,6 +93,10 @@ QString ServerApp::start()
                         .arg(before).arg(Migrations::latestVersion()));
         if (m_options.demo && DemoSeed::seedIfEmpty(db, QDate::currentDate()))
             logLine(QStringLiteral("dados de demonstração criados"));
+        if (db.isPostgres()
+            && db.scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")).toBool())
+            logLine(QStringLiteral("aviso: o usuário do banco é superusuário; prefira um usuário comum, dono do banco "
+                                   "(as conexões que caírem nas vagas reservadas ao administrador são devolvidas)"));
     } catch (const StorageError &e) {
         m_listener.reset();
         return e.text();
@@ -99,6 +104,9 @@ QString ServerApp::start()
     if (!m_address.isPostgres()) {
         m_writer = std::make_unique<GroupCommitWriter>(m_address);
         m_listener->setWriter(m_writer.get());
+    } else {
+        m_pool = std::make_unique<DatabasePool>(m_address, m_options.databasePool);
+        m_listener->setPool(m_pool.get());
     }
     logLine(QStringLiteral("iniciado (banco %1, esquema versão %2, %3)")
                 .arg(m_address.redacted())
@@ -115,6 +123,7 @@ void ServerApp::stop()
         return;
     m_listener->shutdown();
     m_listener.reset();
+    m_pool.reset();
     // After the connections: a save in flight is written and answered first.
     m_writer.reset();
     logLine(QStringLiteral("parado"));

@@ -9,6 +9,7 @@
 
 namespace server {
 
+class DatabasePool;
 class GroupCommitWriter;
 class Listener;
 class MemoryBudget;
@@ -34,6 +35,8 @@ private:
     // SQLite: the saves of every connection are committed in groups by one writer.
     std::unique_ptr<GroupCommitWriter> m_writer;
     std::unique_ptr<MemoryBudget> m_budget;
+    // PostgreSQL: the database connections every client connection shares (outlives them).
+    std::unique_ptr<DatabasePool> m_pool;
     std::unique_ptr<TlsCredentials> m_tls;
     std::unique_ptr<Listener> m_listener;
 };

@@ -93,6 +93,10 @@ std::unique_ptr<CommandLine> ServerOptions::commandLine()
     line->addOption(QCommandLineOption(QStringLiteral("max-connections-per-peer"),
                                        QStringLiteral("Conexões simultâneas de um mesmo endereço (padrão 32)."),
                                        QStringLiteral("N")));
+    line->addOption(QCommandLineOption(QStringLiteral("db-pool"),
+                                       QStringLiteral("PostgreSQL: conexões com o banco compartilhadas por todas as "
+                                                      "estações (padrão 16)."),
+                                       QStringLiteral("N")));
     line->setEpilogue(QStringLiteral(
         "O esquema do banco é criado ou atualizado ao iniciar. O servidor registra em stderr\n"
         "e termina de forma ordenada com SIGTERM ou SIGINT."));
@@ -177,6 +181,10 @@ core::Expected<ServerOptions> ServerOptions::parse(const QStringList &arguments)
     if (const QString error = number("max-connections-per-peer", 1, 100000, &value); !error.isEmpty())
         return R::failure(error);
     o.limits.maxConnectionsPerPeer = int(value);
+    value = o.databasePool;
+    if (const QString error = number("db-pool", 1, 1000, &value); !error.isEmpty())
+        return R::failure(error);
+    o.databasePool = int(value);
     o.allowPlaintext = line->isSet(QStringLiteral("allow-plaintext"));
     if (line->isSet(QStringLiteral("tls-cert")) != line->isSet(QStringLiteral("tls-key")))
         return R::failure(QStringLiteral("informe --tls-cert e --tls-key juntos"));

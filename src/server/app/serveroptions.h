@@ -33,6 +33,8 @@ struct ServerOptions
     QString tlsKey;
     bool allowPlaintext = false;
     ConnectionLimits limits;
+    // PostgreSQL: database connections shared by all client connections.
+    int databasePool = 16;
     // Every request and answer byte the connections hold at once.
     qint64 memoryBudgetBytes = qint64(512) * 1024 * 1024;
 

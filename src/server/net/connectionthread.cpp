@@ -6,7 +6,9 @@
 #include "server/net/memorybudget.h"
 #include "server/net/tlscredentials.h"
 #include "server/storage/connectionprovider.h"
+#include "server/storage/databasepool.h"
 
+#include <QCborMap>
 #include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -30,6 +32,9 @@ constexpr qint64 kDecodedBytesPerItem = 64;
 
 const QString kNoMemory = QStringLiteral(
     "Servidor de aplicação sem memória disponível no momento para esta operação; tente novamente em instantes.");
+
+const QString kNoDatabaseSlot = QStringLiteral(
+    "Servidor de aplicação sem conexão livre com o banco de dados no momento; tente novamente em instantes.");
 
 // Plain TCP: straight to the socket's descriptor, since QTcpSocket would first copy the bytes
 // into a buffer of its own, which for a list of tens of megabytes costs as much as sending them.
@@ -179,7 +184,15 @@ void ConnectionThread::run()
                 sendFault(socket, 0, kNoMemory, limits.writeTimeoutMs);
                 return false;
             }
-            reply = dispatcher.handleItem(item);
+            if (!m_settings.pool) {
+                reply = dispatcher.handleItem(item);
+            } else if (!m_settings.pool->run([&](ConnectionProvider &pooled) {
+                           reply = Dispatcher(pooled, session, m_settings.writer).handleItem(item);
+                       })) {
+                const QCborValue id = item.toMap().value(QStringLiteral("id"));
+                reply = Reply::of(core::RpcResponse::failure(
+                    id.isInteger() && id.toInteger() >= 0 ? quint64(id.toInteger()) : 0, kNoDatabaseSlot));
+            }
             item = QCborValue();
         }
         identified = true;

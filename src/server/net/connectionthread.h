@@ -11,6 +11,7 @@ class QSslSocket;
 
 namespace server {
 
+class DatabasePool;
 class GroupCommitWriter;
 class MemoryBudget;
 struct TlsCredentials;
@@ -20,6 +21,7 @@ struct ConnectionSettings
 {
     core::DatabaseAddress address;
     GroupCommitWriter *writer = nullptr; // null: each save in its own transaction
+    DatabasePool *pool = nullptr;        // null: a database connection per client connection
     ConnectionLimits limits;
     MemoryBudget *budget = nullptr;      // null: unbounded (in-process tests)
     const TlsCredentials *tls = nullptr; // null: plain TCP

@@ -21,6 +21,7 @@ public:
 
     // Set before the first connection is accepted (the writer needs the database ready).
     void setWriter(GroupCommitWriter *writer) { m_settings.writer = writer; }
+    void setPool(DatabasePool *pool) { m_settings.pool = pool; }
 
     // Stops accepting, lets every connection finish the call it is serving, waits for them.
     void shutdown();

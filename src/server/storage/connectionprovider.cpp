@@ -15,8 +15,10 @@ Database &ConnectionProvider::get()
 {
     if (m_db && m_db->broken())
         m_db.reset();
-    if (!m_db)
+    if (!m_db) {
         m_db = std::make_unique<Database>(m_address, m_name);
+        ++m_opens;
+    }
     return *m_db;
 }
 

@@ -18,11 +18,14 @@ public:
 
     Database &get(); // throws StorageError
     void reset();
+    // How many times a connection was opened (a new number: a new connection).
+    int opens() const { return m_opens; }
 
 private:
     core::DatabaseAddress m_address;
     QString m_name;
     std::unique_ptr<Database> m_db;
+    int m_opens = 0;
 };
 
 } // namespace server
