@@ -13,7 +13,9 @@ function(gestao_add_test)
     GESTAO_VERSION="${PROJECT_VERSION}")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set(env "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/tests/xdg" "LANG=C.UTF-8" "TZ=America/Sao_Paulo")
+  # The user's data folder (own report layouts) is the test tree's, never the real one.
+  set(env "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/tests/xdg" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/tests/data-home"
+      "LANG=C.UTF-8" "TZ=America/Sao_Paulo")
   if(T_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()

@@ -79,7 +79,9 @@ int main(int argc, char **argv)
     std::optional<DisplayFailureGuard> displayGuard(std::in_place);
     QApplication app(argc, argv);
     displayGuard.reset();
-    QGuiApplication::setWindowIcon(GestaoIcon());
+    // The installed icon of the menu entry (gestao.desktop), or the painted one without it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("gestao"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("gestao"), GestaoIcon()));
     // pt_BR locale, Qt's own dialogs in Portuguese, one style on every desktop.
     ApplyDesktopLook(app);
 

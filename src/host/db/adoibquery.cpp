@@ -4,6 +4,8 @@
 #include "host/db/dbgeral.h"
 #include "host/db/namedparameters.h"
 
+#include "core/databasehint.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -179,30 +181,36 @@ QString TADOIBQuery::dialectOf(const QSqlDatabase &db) const
     return db.driverName() == QLatin1String("QPSQL") ? QStringLiteral("postgres") : QStringLiteral("sqlite");
 }
 
+void TADOIBQuery::fail(const QString &whatFailed, const QString &libraryText) const
+{
+    qWarning("consulta %s: %s", qUtf8Printable(objectName()), qUtf8Printable(libraryText));
+    throw EDatabaseError(core::databaseFailureText(whatFailed, libraryText) + QLatin1Char('.'));
+}
+
 void TADOIBQuery::Open()
 {
     if (m_active)
         return;
     QSqlDatabase db = database();
     if (!db.isOpen() && !db.open())
-        throw EDatabaseError(QStringLiteral("Banco de dados indisponível para a consulta %1: %2")
-                                 .arg(objectName(), db.lastError().text()));
+        fail(QStringLiteral("O banco de dados compartilhado não está disponível"), db.lastError().text());
     const QString sql = SQLFor(dialectOf(db)).join(u'\n');
     if (sql.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("A consulta %1 não tem texto SQL.").arg(objectName()));
+        fail(QStringLiteral("Uma consulta do programa não tem texto SQL"), QString());
     if (!isQuery(sql))
-        throw EDatabaseError(QStringLiteral("A consulta %1 é somente leitura: só aceita SELECT.").arg(objectName()));
+        fail(QStringLiteral("Uma consulta do programa tentou alterar o banco compartilhado, que aqui só é lido"),
+             QString());
 
     syncParams();
     const NamedParameters parsed = NamedParameters::parse(sql);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(parsed.positionalSql))
-        throw EDatabaseError(QStringLiteral("Erro na consulta %1: %2").arg(objectName(), query.lastError().text()));
+        fail(QStringLiteral("Não foi possível consultar o banco de dados compartilhado"), query.lastError().text());
     for (const QString &name : parsed.occurrences)
         query.addBindValue(bindable(m_params.at(name).Value()));
     if (!query.exec())
-        throw EDatabaseError(QStringLiteral("Erro na consulta %1: %2").arg(objectName(), query.lastError().text()));
+        fail(QStringLiteral("Não foi possível consultar o banco de dados compartilhado"), query.lastError().text());
 
     const QSqlRecord record = query.record();
     m_columns.clear();
@@ -220,7 +228,7 @@ void TADOIBQuery::Open()
         m_rows.push_back(std::move(row));
     }
     if (query.lastError().isValid())
-        throw EDatabaseError(QStringLiteral("Erro na consulta %1: %2").arg(objectName(), query.lastError().text()));
+        fail(QStringLiteral("Não foi possível consultar o banco de dados compartilhado"), query.lastError().text());
     m_current = 0;
     m_active = true;
 }

@@ -96,6 +96,9 @@ public:
 
 private:
     QSqlDatabase database() const;
+    // Throws EDatabaseError with what failed in the person's words (and what to do about it);
+    // the query's own name goes to the program's log only.
+    [[noreturn]] void fail(const QString &whatFailed, const QString &libraryText) const;
     QString dialectOf(const QSqlDatabase &db) const;
     void syncParams();
 

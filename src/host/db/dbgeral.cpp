@@ -1,5 +1,7 @@
 #include "host/db/dbgeral.h"
 
+#include "core/databasehint.h"
+
 #include "host/data/edatabaseerror.h"
 #include "host/session.h"
 
@@ -103,8 +105,9 @@ QSqlDatabase TdtmDBGeral::adcGeral()
         const QString why = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados compartilhado %1: %2")
-                                 .arg(a.redacted(), why));
+        throw EDatabaseError(core::databaseFailureText(
+                                 QStringLiteral("Não foi possível abrir o banco de dados compartilhado %1").arg(a.redacted()),
+                                 why) + QLatin1Char('.'));
     }
     tc.name = name;
     tc.address = address;

@@ -112,7 +112,7 @@ std::optional<ReportLayout> ReportEngine::editLayout(const ReportLayout &layout,
         return std::nullopt;
     ReportLayout edited = dialog.layout();
     edited.filePath = layout.filePath;
-    m_store.save(edited);
+    edited.filePath = m_store.save(edited);
     return edited;
 }
 

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -47,9 +48,20 @@ QString slug(const QString &title)
 
 } // namespace
 
-ReportStore::ReportStore() : m_folder(defaultFolder()) {}
+ReportStore::ReportStore() : m_folder(defaultFolder()), m_userFolder(defaultUserFolder()) {}
 
-ReportStore::ReportStore(QString folder) : m_folder(std::move(folder)) {}
+ReportStore::ReportStore(QString folder) : m_folder(folder), m_userFolder(folder) {}
+
+ReportStore::ReportStore(QString shippedFolder, QString userFolder)
+    : m_folder(std::move(shippedFolder)), m_userFolder(std::move(userFolder))
+{
+}
+
+QString ReportStore::defaultUserFolder()
+{
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + QStringLiteral("/gestao/reports"));
+}
 
 QString ReportStore::defaultFolder()
 {
@@ -71,10 +83,30 @@ QString ReportStore::codeFolder(const QString &reportCode) const
     return QDir(m_folder).filePath(reportCode);
 }
 
+QString ReportStore::userCodeFolder(const QString &reportCode) const
+{
+    return QDir(m_userFolder).filePath(reportCode);
+}
+
 QList<ReportStore::Entry> ReportStore::list(const QString &reportCode) const
 {
+    QList<Entry> entries = listFolder(userCodeFolder(reportCode));
+    if (QDir::cleanPath(m_userFolder) == QDir::cleanPath(m_folder))
+        return entries;
+    QStringList userFiles;
+    for (const Entry &e : entries)
+        userFiles.append(QFileInfo(e.filePath).fileName());
+    for (const Entry &e : listFolder(codeFolder(reportCode))) {
+        if (!userFiles.contains(QFileInfo(e.filePath).fileName()))
+            entries.append(e);
+    }
+    return entries;
+}
+
+QList<ReportStore::Entry> ReportStore::listFolder(const QString &folder) const
+{
     QList<Entry> entries;
-    const QDir dir(codeFolder(reportCode));
+    const QDir dir(folder);
     const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo &fi : files) {
         QString title;
@@ -122,18 +154,29 @@ ReportLayout ReportStore::loadByTitle(const QString &reportCode, const QString &
     missing(reportCode, codeFolder(reportCode));
 }
 
-void ReportStore::save(const ReportLayout &layout) const
+QString ReportStore::save(const ReportLayout &layout) const
 {
     const QStringList errors = validateReportLayout(layout);
     if (!errors.isEmpty())
         fail(ReportError::Kind::InvalidLayout, QStringLiteral("A definição do relatório não é válida:\n%1").arg(errors.join(u'\n')));
     if (layout.filePath.isEmpty())
         fail(ReportError::Kind::Io, QStringLiteral("O relatório '%1' não tem arquivo onde ser gravado.").arg(layout.title));
-    QDir().mkpath(QFileInfo(layout.filePath).absolutePath());
-    QSaveFile f(layout.filePath);
+    // The shipped layouts are never written: an edit of one becomes the user's copy.
+    QString path = QFileInfo(layout.filePath).absoluteFilePath();
+    const QString userCodeDir = QDir::cleanPath(userCodeFolder(layout.reportCode));
+    if (QFileInfo(path).absolutePath() != userCodeDir)
+        path = QDir(userCodeDir).filePath(QFileInfo(path).fileName());
+    if (!QDir().mkpath(userCodeDir))
+        fail(ReportError::Kind::Io,
+             QStringLiteral("Não foi possível criar a pasta de relatórios do usuário '%1'. Confira se a pasta "
+                            "pessoal tem espaço e permite gravação.")
+                 .arg(QDir::toNativeSeparators(userCodeDir)));
+    QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(reportLayoutToJson(layout)) < 0 || !f.commit())
-        fail(ReportError::Kind::Io, QStringLiteral("Não foi possível gravar o arquivo de relatório '%1': %2.")
-                                        .arg(QDir::toNativeSeparators(layout.filePath), f.errorString()));
+        fail(ReportError::Kind::Io, QStringLiteral("Não foi possível gravar o arquivo de relatório '%1'. Confira se "
+                                                   "a pasta permite gravação e tem espaço (%2).")
+                                        .arg(QDir::toNativeSeparators(path), f.errorString()));
+    return path;
 }
 
 ReportLayout ReportStore::saveAs(const ReportLayout &layout, const QString &newTitle) const
@@ -147,12 +190,18 @@ ReportLayout ReportStore::saveAs(const ReportLayout &layout, const QString &newT
     }
     ReportLayout copy = layout;
     copy.title = title;
-    const QDir dir(codeFolder(layout.reportCode));
+    const QDir dir(userCodeFolder(layout.reportCode));
     const QString base = slug(title);
     QString path = dir.filePath(base + QStringLiteral(".json"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    // Nor the name of a shipped file: the copy would stand in for that layout.
+    const QDir shipped(codeFolder(layout.reportCode));
+    const auto taken = [&](const QString &candidate) {
+        const QString name = QFileInfo(candidate).fileName();
+        return QFileInfo::exists(candidate) || QFileInfo::exists(shipped.filePath(name));
+    };
+    for (int n = 2; taken(path); ++n)
         path = dir.filePath(QStringLiteral("%1-%2.json").arg(base).arg(n));
     copy.filePath = path;
-    save(copy);
+    copy.filePath = save(copy);
     return copy;
 }

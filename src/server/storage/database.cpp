@@ -2,6 +2,8 @@
 
 #include "server/storage/storageerror.h"
 
+#include "core/databasehint.h"
+
 #include <QFileInfo>
 #include <QMutex>
 #include <QSqlDriver>
@@ -54,8 +56,8 @@ Database::Database(const core::DatabaseAddress &address, const QString &connecti
         const QString detail = m_db.lastError().text();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw StorageError(QStringLiteral("não foi possível abrir o banco de dados %1: %2")
-                               .arg(address.redacted(), detail));
+        throw StorageError(core::databaseFailureText(
+            QStringLiteral("não foi possível abrir o banco de dados %1").arg(address.redacted()), detail));
     }
     if (address.isPostgres()) {
         execOnce(QStringLiteral("SET TIME ZONE 'UTC'"));
@@ -90,7 +92,7 @@ void Database::fail(const QString &what, const QString &detail)
         if (!ping.exec(QStringLiteral("SELECT 1")))
             m_broken = true;
     }
-    throw StorageError(QStringLiteral("%1: %2").arg(what, detail));
+    throw StorageError(core::databaseFailureText(what, detail));
 }
 
 QSqlQuery &Database::run(const QString &sqlTemplate, const QVariantList &values)

@@ -1,5 +1,7 @@
 #include "server/storage/sqlitereader.h"
 
+#include "core/databasehint.h"
+
 #include "server/storage/database.h"
 #include "server/storage/storageerror.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 [[noreturn]] void failWith(sqlite3 *handle, const QString &what)
 {
-    throw StorageError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(handle))));
+    throw StorageError(core::databaseFailureText(what, QString::fromUtf8(sqlite3_errmsg(handle))));
 }
 
 } // namespace

@@ -57,6 +57,26 @@ ReportParams selectionParams(const QString &branches)
     return params;
 }
 
+// The shipped layouts are never written; the user's own go to the user's data folder.
+struct TwoFolders
+{
+    TwoFolders() = default;
+    TwoFolders(const TwoFolders &) = delete;
+    QTemporaryDir shipped;
+    QTemporaryDir user;
+    QString shippedFile() const { return shipped.filePath(QStringLiteral("QVR562/livro-caixa.json")); }
+    QStringList shippedEntries() const
+    {
+        return QDir(shipped.filePath(QStringLiteral("QVR562"))).entryList(QDir::Files);
+    }
+};
+void shipLivroCaixa(const TwoFolders &folders)
+{
+    QDir(folders.shipped.path()).mkpath(QStringLiteral("QVR562"));
+    QVERIFY(QFile::copy(shippedLayout(QStringLiteral("livro-caixa.json")), folders.shippedFile()));
+    QFile::setPermissions(folders.shippedFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
 } // namespace
 
 class TestReportLayout : public QObject
@@ -368,6 +388,74 @@ private slots:
 
         // The same title again is refused
         QVERIFY_THROWS_EXCEPTION(EReportError, engine.saveLayoutAs(original));
+    }
+
+    void saveAsWritesToTheUsersFolderAndListsItFirst()
+    {
+        // Given a shipped layout and an empty user folder
+        TwoFolders folders;
+        shipLivroCaixa(folders);
+        const QByteArray shippedBefore = readFile(folders.shippedFile());
+        RecordingUi ui;
+        const ReportEngine engine{ReportStore(folders.shipped.path(), folders.user.filePath(QStringLiteral("gestao/reports")))};
+        const ReportLayout original = engine.loadLayout(QStringLiteral("QVR562"), QStringLiteral("Livro Caixa"));
+
+        // When it is saved under another title, and under a title whose file name is a shipped one
+        ui.textAnswer = QStringLiteral("Meu livro");
+        const auto copy = engine.saveLayoutAs(original);
+        ui.textAnswer = QStringLiteral("Livro-Caixa!");
+        const auto sameName = engine.saveLayoutAs(original);
+
+        // Then both copies are in the user's folder, the shipped folder is as it was, and the
+        // list shows the user's layouts first
+        QVERIFY(copy && sameName);
+        QCOMPARE(copy->filePath, folders.user.filePath(QStringLiteral("gestao/reports/QVR562/meu-livro.json")));
+        QCOMPARE(sameName->filePath, folders.user.filePath(QStringLiteral("gestao/reports/QVR562/livro-caixa-2.json")));
+        QCOMPARE(folders.shippedEntries(), QStringList{QStringLiteral("livro-caixa.json")});
+        QCOMPARE(readFile(folders.shippedFile()), shippedBefore);
+        QCOMPARE(engine.layoutTitles(QStringLiteral("QVR562")),
+                 (QStringList{QStringLiteral("Livro-Caixa!"), QStringLiteral("Meu livro"), QStringLiteral("Livro Caixa")}));
+    }
+
+    void editingAShippedLayoutMakesTheUsersCopy()
+    {
+        // Given a shipped layout
+        TwoFolders folders;
+        shipLivroCaixa(folders);
+        const QByteArray shippedBefore = readFile(folders.shippedFile());
+        RecordingUi ui;
+        const ReportEngine engine{ReportStore(folders.shipped.path(), folders.user.path())};
+        const ReportLayout original = engine.loadLayout(QStringLiteral("QVR562"), QStringLiteral("Livro Caixa"));
+
+        // When the editor saves a new title
+        ui.onModal = [&](QDialog &d) {
+            auto &editor = dynamic_cast<LayoutEditorDialog &>(d);
+            editor.setDefinitionText(editor.definitionText().replace(QStringLiteral("\"title\": \"Livro Caixa\""),
+                                                                     QStringLiteral("\"title\": \"Livro Caixa (meu)\"")));
+            editor.saveButton()->click();
+            return d.result();
+        };
+        const auto saved = engine.editLayout(original);
+
+        // Then the user's copy holds it and stands in for the shipped one, which is untouched
+        QVERIFY(saved);
+        QCOMPARE(saved->filePath, folders.user.filePath(QStringLiteral("QVR562/livro-caixa.json")));
+        QCOMPARE(readFile(folders.shippedFile()), shippedBefore);
+        QCOMPARE(engine.layoutTitles(QStringLiteral("QVR562")), QStringList{QStringLiteral("Livro Caixa (meu)")});
+        // and a second edit writes the user's copy again
+        const auto again = engine.editLayout(*saved);
+        QVERIFY(again);
+        QCOMPARE(again->filePath, saved->filePath);
+        QCOMPARE(readFile(folders.shippedFile()), shippedBefore);
+    }
+
+    void theUsersFolderFollowsXdgDataHome()
+    {
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", "/tmp/dados-de-teste");
+        const QString folder = ReportStore::defaultUserFolder();
+        qputenv("XDG_DATA_HOME", before);
+        QCOMPARE(folder, QStringLiteral("/tmp/dados-de-teste/gestao/reports"));
     }
 
     void editorSavesOnlyAValidDefinition()
