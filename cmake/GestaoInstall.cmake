@@ -47,7 +47,7 @@ function(gestao_manual_page target summary seealso)
   add_custom_command(OUTPUT "${page}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${man_dir}"
     COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>" "-DNAME=${target}" "-DSUMMARY=${summary}"
-            "-DSEEALSO=${seealso}" "-DOUTPUT=${page}" -P "${CMAKE_SOURCE_DIR}/cmake/HelpToMan.cmake"
+            "-DSEEALSO=${seealso}" "-DVERSION=${PROJECT_VERSION}" "-DOUTPUT=${page}" -P "${CMAKE_SOURCE_DIR}/cmake/HelpToMan.cmake"
     DEPENDS ${target} "${CMAKE_SOURCE_DIR}/cmake/HelpToMan.cmake" VERBATIM)
   add_custom_target(${target}_manpage ALL DEPENDS "${page}")
   install(FILES "${page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT ${ARGN})
@@ -56,3 +56,8 @@ gestao_manual_page(gestao "aplicação de gestão: lançamento de despesas das f
                    "gestao-appserver(1)" desktop)
 gestao_manual_page(gestao-appserver "servidor de aplicação do Lançamento de Despesas"
                    "gestao(1), systemctl(1), journalctl(1)" server)
+# The administration of the operators, run on the server machine: packaged with the server.
+if(TARGET gestao-admin)
+  gestao_manual_page(gestao-admin "operadores do servidor de aplicação: cadastro, senhas, filiais e direitos"
+                     "gestao-appserver(1)" server)
+endif()

@@ -66,7 +66,10 @@ QLibrary &ModuleLoader::load(const QString &module)
         library.setFileName(path); // the folder was changed while it was unloaded
     if (!library.load())
         throw EModuleError(
-            QStringLiteral("Não foi possível carregar o módulo '%1': %2").arg(module, library.errorString()));
+            QStringLiteral("Não foi possível carregar o módulo '%1': o arquivo do módulo não é desta versão do "
+                           "programa ou falta uma biblioteca de que ele precisa. Reinstale o programa ou confira "
+                           "a pasta dos módulos (GESTAO_MODULES_DIR). (%2)")
+                .arg(module, library.errorString()));
     return library;
 }
 

@@ -222,7 +222,8 @@ void TNetConnection::ensureConnected()
 void TNetConnection::lost(const QString &why)
 {
     dropConnection();
-    throw ENetError(QStringLiteral("A conexão com o servidor de aplicação em %1 foi interrompida (%2).")
+    throw ENetError(QStringLiteral("A conexão com o servidor de aplicação em %1 foi interrompida; tente de novo "
+                                   "(a conexão é refeita na próxima tentativa). (%2)")
                         .arg(address(), why));
 }
 
