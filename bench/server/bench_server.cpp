@@ -23,6 +23,7 @@
 #include "server/storage/groupcommitwriter.h"
 #include "server/storage/numbering.h"
 #include "support/serverprocess.h"
+#include "support/testcertificates.h"
 #include "support/testdatabase.h"
 #include "support/wireclient.h"
 
@@ -303,9 +304,9 @@ struct SaveFixture
     TestDatabase db;
     std::unique_ptr<ServerProcess> server;
 
-    explicit SaveFixture(TestDatabase database) : db(std::move(database))
+    explicit SaveFixture(TestDatabase database, QStringList serverArgs = {}) : db(std::move(database))
     {
-        server = std::make_unique<ServerProcess>(db.address(), true);
+        server = std::make_unique<ServerProcess>(db.address(), true, serverArgs);
         if (!server->start())
             qFatal("server: %s", qPrintable(server->error()));
         // Money enough for every save of the run, on every link of branch and cost centre.
@@ -411,6 +412,69 @@ SaveRun savesOverTheWire(SaveFixture &f)
     });
 }
 
+// The same saves as a workstation makes them (TNetConnection), in the clear or over TLS.
+SaveRun savesThroughTheConnection(SaveFixture &f, const QString &caFile)
+{
+    return runSaves([&](int t) {
+        auto net = std::make_shared<TNetConnection>();
+        net->ServerName = QStringLiteral("QVR56200.rdmLancDesp");
+        net->SetHost(f.server->host());
+        net->SetPort(f.server->port());
+        net->SetServerTrust(TServerTrust{caFile, {}});
+        return [net, t](int i) {
+            try {
+                const double seq = net->AppServerCall(QStringLiteral("getPrxSeqLancDesp")).toDouble();
+                const auto result = core::ServerResult::fromCbor(
+                    net->AppServerCall(QStringLiteral("SetLancDesp"), {QVariant::fromValue(postingPacket(seq, t, i).toCbor())}));
+                return result.ok() && !result->failed;
+            } catch (const ENetError &) {
+                return false;
+            }
+        };
+    });
+}
+
+// Saves in the clear and over TLS against the same kind of server in one run, alternating, so
+// both see the same machine load.
+void BM_Save16_TlsAgainstPlain_Sqlite(benchmark::State &state)
+{
+    TestCertificates certificates;
+    if (!certificates.ok()) {
+        state.SkipWithError(qPrintable(certificates.error()));
+        for (auto _ : state) {
+        }
+        return;
+    }
+    SaveFixture plain(TestDatabase::sqlite());
+    SaveFixture tls(TestDatabase::sqlite(), {QStringLiteral("--tls-cert"), certificates.serverCertificate(),
+                                            QStringLiteral("--tls-key"), certificates.serverKey()});
+    for (auto _ : state) {
+        std::vector<SaveRun> plainRuns, tlsRuns;
+        for (int round = 0; round < 2; ++round) {
+            plainRuns.push_back(savesThroughTheConnection(plain, QString()));
+            tlsRuns.push_back(savesThroughTheConnection(tls, certificates.caFile()));
+        }
+        const auto mean = [](const std::vector<SaveRun> &runs, double SaveRun::*field) {
+            double sum = 0;
+            for (const SaveRun &r : runs)
+                sum += r.*field;
+            return sum / double(runs.size());
+        };
+        g_results["tls_plain_per_s"] = mean(plainRuns, &SaveRun::perSecond);
+        g_results["tls_plain_p99_ms"] = mean(plainRuns, &SaveRun::p99);
+        g_results["tls_tls_per_s"] = mean(tlsRuns, &SaveRun::perSecond);
+        g_results["tls_tls_p99_ms"] = mean(tlsRuns, &SaveRun::p99);
+        state.counters["plain_saves_per_s"] = g_results["tls_plain_per_s"];
+        state.counters["tls_saves_per_s"] = g_results["tls_tls_per_s"];
+        for (const SaveRun &r : plainRuns)
+            if (r.failures)
+                state.SkipWithError("some saves failed");
+        for (const SaveRun &r : tlsRuns)
+            if (r.failures)
+                state.SkipWithError("some saves failed");
+    }
+}
+
 // The same saves the way the server runs them, without the wire: numbers from each thread's
 // own connection, changes through the file's group-commit writer on SQLite and in a
 // transaction of the thread's connection on PostgreSQL.
@@ -477,6 +541,7 @@ BENCHMARK(BM_ListLoad_InProcessQueryAndEncode)->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_ListLoad_Sqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_Save16_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save16_Postgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Save16_TlsAgainstPlain_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -523,5 +588,11 @@ int main(int argc, char **argv)
                     g_results[key + "_wire_per_s"] / g_results[key + "_local_per_s"], g_results[key + "_wire_p50_ms"],
                     g_results[key + "_wire_p99_ms"], g_results[key + "_local_p99_ms"]);
     }
+    if (has("tls_plain_per_s"))
+        std::printf("saving on sqlite through TNetConnection, %d connections, same run: %.0f/s in the clear (p99 %.2f ms),"
+                    " %.0f/s over TLS (p99 %.2f ms): TLS costs %.1f%% of the rate (goal <= 10%%)\n",
+                    kSaveConnections, g_results["tls_plain_per_s"], g_results["tls_plain_p99_ms"],
+                    g_results["tls_tls_per_s"], g_results["tls_tls_p99_ms"],
+                    100.0 * (1.0 - g_results["tls_tls_per_s"] / g_results["tls_plain_per_s"]));
     return 0;
 }

@@ -268,6 +268,7 @@ quint64 TNetConnection::sendRequest(const QString &method, const QVariantList &a
     const QByteArray frame = core::encodeFrame(request.toCbor());
     if (m_socket->write(frame) != frame.size())
         lost(QStringLiteral("falha ao enviar"));
+    m_socket->flush(); // a request is small: most often it leaves at once, with no wait
     const bool written = waitInSlices(CallTimeout(), [this](int ms) {
         if (m_socket->bytesToWrite() > 0)
             m_socket->waitForBytesWritten(ms);

@@ -73,6 +73,7 @@ bool sendEncrypted(QSslSocket &socket, QByteArrayView bytes, int timeoutMs)
         if (socket.write(bytes.data() + sent, piece) != piece)
             return false;
         sent += piece;
+        socket.flush(); // encrypts and hands the bytes to the kernel without a wait, most often all of them
         while (socket.bytesToWrite() + socket.encryptedBytesToWrite() > kWriteChunk) {
             if (!socket.waitForBytesWritten(timeoutMs))
                 return false;
