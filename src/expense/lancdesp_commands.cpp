@@ -57,7 +57,18 @@ void TfrmLancDesp::sbtExcluirClick(QObject *sender)
 {
     Verifica_Acesso_Sistema(depDataMov->GetDateTime());
     TfrmPadrao::sbtExcluirClick(sender);
+    // The deletion left the cursor on the row that followed (the new last one when the last
+    // went); the reload keeps it there.
+    const QVariant following = cdsLancamentos->IsEmpty() ? QVariant() : cdsLancamentosNRSEQLANCDESP->Value();
     sbtVerificar->click();
+    LocalizaLancamento(following);
+}
+
+void TfrmLancDesp::LocalizaLancamento(const QVariant &number)
+{
+    if (number.isNull() || !cdsLancamentos->Active() || cdsLancamentos->GetState() != ClientDataSet::State::Browse)
+        return;
+    cdsLancamentos->Locate(QStringLiteral("NRSEQLANCDESP"), number);
 }
 
 void TfrmLancDesp::sbtProcurarClick(QObject *)

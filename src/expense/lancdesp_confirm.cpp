@@ -90,6 +90,8 @@ void TfrmLancDesp::sbtConfirmarClick(QObject *sender)
         lblUltMov->setText(QLocale().toString(DataProc(FiliProc()), QLocale::ShortFormat));
         // 16.-19.
         sbtVerificarClick(sbtVerificar);
+        // The posting just stored is the one the person looks at next.
+        LocalizaLancamento(m_savedNumber);
         HabilitaPagina(true);
         TfrmPadrao::sbtConfirmarClick(sender);
         pgcPadrao->setCurrentWidget(tshFolhaDados);

@@ -56,6 +56,7 @@ void TfrmLancDesp::IncluiDesPesas()
     cdslancAuxVRLANCDESP->SetAsFloat(cdsLancamentosVRLANCDESP->AsFloat());
     cdslancAuxNMDESPESA->SetAsString(cdsLancamentosNMDESPESA->AsString());
     cdslancAux->Post();
+    m_savedNumber = cdslancAuxNRSEQLANCDESP->Value();
 
     const auto finish = [this] {
         cdslancAux->Close();

@@ -259,6 +259,8 @@ public:
     // ---- Saving, deleting, accounting (lancdesp_save.cpp) ----
     void IncluiDesPesas();
     void DeletaLanc();
+    // Puts the list's cursor on the posting with this number, when the list holds it.
+    void LocalizaLancamento(const QVariant &number);
     void cdsLancamentosBeforeDelete(ClientDataSet &dataSet);
     void cdsLancamentosAfterDelete(ClientDataSet &dataSet);
     void sbtContabClick(QObject *sender);
@@ -280,4 +282,6 @@ private:
 
     bool m_firstActivationPending = false;
     QCborValue m_lastSaveResult;
+    // Number of the posting the last confirmation stored.
+    QVariant m_savedNumber;
 };

@@ -22,6 +22,8 @@ private slots:
     void shouldRefuseDeletionOutsideTheAccountingPeriodWithoutSending();
     void shouldDeleteAPostingFromListAndServer();
     void shouldPutBackARowWhoseDeletionTheServerRefuses();
+    void shouldStandOnTheFollowingRowAfterADeletion_data();
+    void shouldStandOnTheFollowingRowAfterADeletion();
     void shouldFocusTheLockedDateOnlyWhileAPostingIsOpen();
     void shouldStopTheBusyAnimationOnEveryPathOfTheServerChecks();
     void shouldShowTheErrorAndKeepFollowingTheListWhenRefreshFails();
@@ -111,6 +113,46 @@ void TestLancDespCommands::shouldDeleteAPostingFromListAndServer()
              double(kAfterProcessingDate));
     QCOMPARE(Enabling::of(*f), Enabling::browsingList());
     QVERIFY(!f->UltimoResultado().isUndefined());
+}
+
+void TestLancDespCommands::shouldStandOnTheFollowingRowAfterADeletion_data()
+{
+    QTest::addColumn<qint64>("deleted");
+    QTest::addColumn<qint64>("current");
+    QTest::newRow("no meio: a seguinte") << qint64(902) << qint64(903);
+    QTest::newRow("a última: a anterior") << qint64(903) << qint64(902);
+}
+
+void TestLancDespCommands::shouldStandOnTheFollowingRowAfterADeletion()
+{
+    QFETCH(qint64, deleted);
+    QFETCH(qint64, current);
+    // Given three deletable postings at the end of the list (after the processing date)
+    const QDate processing = DataProc(QStringLiteral("0001"));
+    QVERIFY(fx.database()->exec(QStringLiteral("DELETE FROM LANCDESP WHERE NRSEQLANCDESP > 900")));
+    for (qint64 n : {901, 902, 903}) {
+        QVERIFY(fx.database()->exec(
+            QStringLiteral("INSERT INTO LANCDESP (NRSEQLANCDESP, CDTIPODESP, DSLANCDESP, CDEMPRESA, CDFILIAL, CDCENTCUST,"
+                           " DTLANCDESP, VRLANCDESP, DTINCLUSAO) VALUES (?, 1, ?, '01', '0001', '0002', ?, 100, ?)"),
+            {n, QStringLiteral("Despesa %1").arg(n), processing.addDays(int(n - 899)).toString(Qt::ISODate),
+             QStringLiteral("2026-12-18 10:00:00")}));
+    }
+    f->sbtVerificar->click();
+    ClientDataSet *list = f->cdsLancamentos;
+    QVERIFY(select(903));
+    QCOMPARE(list->RecNo(), list->RecordCount() - 1);
+    QVERIFY(select(deleted));
+    fx.ui.queueAsk(UiServices::Button::Yes);
+
+    // When it is deleted (and the list reloaded)
+    f->sbtExcluir->click();
+
+    // Then the row that followed it (the one before, when it was the last) is the current one,
+    // in the grid too
+    QVERIFY2(errorTexts(fx.ui).isEmpty(), qPrintable(errorTexts(fx.ui).join(u'\n')));
+    QCOMPARE(storedCount(deleted), 0);
+    QCOMPARE(qint64(f->cdsLancamentosNRSEQLANCDESP->AsFloat()), current);
+    QCOMPARE(f->dbgPadrao->currentIndex().row(), list->RecNo());
 }
 
 void TestLancDespCommands::shouldPutBackARowWhoseDeletionTheServerRefuses()

@@ -22,6 +22,7 @@ private slots:
     void shouldHandOverEmptyPacketsWithTheirFieldsAfterASave();
     void shouldOpenTheAccountingModuleWithTheErrorsAndKeepThePostingOpen();
     void shouldLeaveTheInsertStateWhenTheReloadAfterASaveFails();
+    void shouldMakeTheStoredPostingTheCurrentRow();
 
 private:
     void initClass() override
@@ -243,6 +244,26 @@ void TestLancDespSave::shouldLeaveTheInsertStateWhenTheReloadAfterASaveFails()
     QCOMPARE(methods().count(QStringLiteral("SetLancDesp")), 1);
     QCOMPARE(ShowAviDepth(), 0);
     QVERIFY(fx.restartServer());
+}
+
+void TestLancDespSave::shouldMakeTheStoredPostingTheCurrentRow()
+{
+    // Given a list whose first row is another posting
+    QVERIFY(f->cdsLancamentos->RecordCount() > 1);
+    const double first = f->cdsLancamentos->ValueAt(0, f->cdsLancamentosNRSEQLANCDESP->Index()).toDouble();
+
+    // When a new posting is confirmed
+    newPosting(1, QStringLiteral("Despesa recém-gravada"), 7.5);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(saves(), qPrintable(errorTexts(fx.ui).join(u'|')));
+
+    // Then the reloaded list stands on it, and the grid shows it
+    const double number = lastSetPacket().changes.at(0).values.at(lastSetPacket().fieldIndex(QStringLiteral("NRSEQLANCDESP"))).toDouble();
+    QVERIFY(number != first);
+    QCOMPARE(f->cdsLancamentosNRSEQLANCDESP->AsFloat(), number);
+    QCOMPARE(f->cdsLancamentosDSLANCDESP->AsString(), QStringLiteral("Despesa recém-gravada"));
+    QCOMPARE(f->dbgPadrao->currentIndex().row(), f->cdsLancamentos->RecNo());
 }
 
 QTEST_MAIN(TestLancDespSave)

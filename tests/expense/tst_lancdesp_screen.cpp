@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QLabel>
+#include <QMenu>
 #include <QtTest>
 
 class TestLancDespScreen : public QObject
@@ -90,6 +91,9 @@ void TestLancDespScreen::shouldCarryItsMessagesComponentsAndFields()
     QVERIFY(f->sbtAjuda->isHidden());
     QVERIFY(!f->mnuListagem->isVisible());
     QVERIFY(!f->mnuConfigImpressora->isVisible());
+    // and the "Operação" menu, left without items, is not offered at all
+    QVERIFY(!f->mnuOperacao->menuAction()->isVisible());
+    QVERIFY(f->mnuManutencao->menuAction()->isVisible());
 
     // The balance panel stays hidden; its date label holds the processing date of the branch
     QVERIFY(f->pansaldo->isHidden());

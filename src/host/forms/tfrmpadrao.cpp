@@ -16,6 +16,7 @@
 #include "host/ui/uiservices.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -236,6 +237,9 @@ void TfrmPadrao::createMenus()
     mnuFormulario = named(mnuExibir->addAction(tr("F&ormulário")), "mnuFormulario");
     mnuFolhaDados->setCheckable(true);
     mnuFormulario->setCheckable(true);
+    mnuPrincipal->installEventFilter(this);
+    for (QMenu *menu : {mnuOperacao, mnuManutencao, mnuExibir})
+        watchMenu(menu);
 
     const auto keys = [this](QAction *item, QList<QKeySequence> sequences) {
         item->setShortcuts(sequences);
@@ -296,6 +300,36 @@ void TfrmPadrao::wireCommands()
     sbtVerificar->SetMenuItem(mnuVerificar);
     sbtCancelar->SetMenuItem(mnuCancelar);
     sbtConfirmar->SetMenuItem(mnuConfirmar);
+}
+
+void TfrmPadrao::watchMenu(QMenu *menu)
+{
+    menu->installEventFilter(this);
+    showMenuWhenItHasItems(menu);
+}
+
+void TfrmPadrao::showMenuWhenItHasItems(QMenu *menu)
+{
+    bool any = false;
+    for (const QAction *item : menu->actions())
+        any = any || (item->isVisible() && !item->isSeparator());
+    menu->menuAction()->setVisible(any);
+}
+
+bool TfrmPadrao::eventFilter(QObject *watched, QEvent *e)
+{
+    const QEvent::Type type = e->type();
+    if (type == QEvent::ActionAdded || type == QEvent::ActionChanged || type == QEvent::ActionRemoved) {
+        if (watched == mnuPrincipal) {
+            // A screen's own menu is watched as soon as it reaches the menu bar.
+            if (type == QEvent::ActionAdded)
+                if (QMenu *menu = static_cast<QActionEvent *>(e)->action()->menu())
+                    watchMenu(menu);
+        } else if (auto *menu = qobject_cast<QMenu *>(watched)) {
+            showMenuWhenItHasItems(menu);
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TfrmPadrao::AddToolButton(TFlatButton *button)

@@ -41,6 +41,8 @@ class TPageControl;
 //   menu bar mnuPrincipal: mnuOperacao (mnuListagem, mnuConfigImpressora), mnuManutencao
 //     (mnuIncluir, mnuAlterar, mnuExcluir, mnuProcurar, mnuVerificar, mnuCancelar,
 //     mnuConfirmar), mnuExibir (mnuFolhaDados, mnuFormulario: checkable)
+//   A menu of mnuPrincipal whose items are all hidden is hidden too (a screen that hides an
+//   item never leaves an empty menu behind), and shown again when an item shows.
 //   msgPadrao: the screen's messages (the screen gives its lines: msgPadrao->SetLines(...));
 //   msgGeral: general messages ("Canc", "Excl", "SemReg"); dtsPadrao: the data source of the
 //   grid, the navigation bar and the standard commands (dtsPadrao->SetDataSet(...)).
@@ -181,6 +183,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -195,6 +198,8 @@ private:
     void wireCommands();
     void attachSubWindow();
     void runActivate();
+    void watchMenu(QMenu *menu);
+    static void showMenuWhenItHasItems(QMenu *menu);
 
     bool m_created = false;
     bool m_subWindowActive = false;

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -291,6 +292,37 @@ private slots:
         QVERIFY(bare.sbtFechar->isEnabled());
         QVERIFY(bare.sbtAjuda->isHidden());
         QVERIFY(!bare.mnuConfirmar->isEnabled());
+    }
+
+    // A menu whose items are all hidden leaves the menu bar, and comes back with an item.
+    void menuWithEveryItemHiddenShouldNotBeShown()
+    {
+        TfrmPadrao screen;
+        const auto shown = [&](QMenu *menu) {
+            return screen.mnuPrincipal->actions().contains(menu->menuAction()) && menu->menuAction()->isVisible();
+        };
+        QVERIFY(shown(screen.mnuOperacao));
+        screen.mnuListagem->setVisible(false);
+        QVERIFY(shown(screen.mnuOperacao));
+        screen.mnuConfigImpressora->setVisible(false);
+        QVERIFY(!shown(screen.mnuOperacao));
+        QVERIFY(shown(screen.mnuManutencao));
+        // a separator alone is no item
+        screen.mnuOperacao->addSeparator();
+        QVERIFY(!shown(screen.mnuOperacao));
+        QAction *added = screen.mnuOperacao->addAction(QStringLiteral("Outra"));
+        QVERIFY(shown(screen.mnuOperacao));
+        added->setVisible(false);
+        QVERIFY(!shown(screen.mnuOperacao));
+        screen.mnuListagem->setVisible(true);
+        QVERIFY(shown(screen.mnuOperacao));
+
+        // a screen's own menu follows the same rule
+        QMenu *own = screen.mnuPrincipal->addMenu(QStringLiteral("Própria"));
+        QAction *only = own->addAction(QStringLiteral("Única"));
+        QVERIFY(shown(own));
+        only->setVisible(false);
+        QVERIFY(!shown(own));
     }
 
     void shortcutsShouldRunTheCommandsFromABox()
