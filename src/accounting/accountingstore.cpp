@@ -38,13 +38,19 @@ core::Expected<AccountingEntry> AccountingStore::storedEntry(const QString &comp
     if (!header.exec())
         return Result::failure(failure(header));
     if (!header.next()) {
-        entry.companyName = companyName(company);
+        const auto name = companyName(company);
+        if (!name)
+            return Result::failure(name.error());
+        entry.companyName = *name;
         entry.notice = QStringLiteral("Lançamento contábil %1 não encontrado.").arg(entryNumber);
         return entry;
     }
     const QString storedCompany = header.value(0).toString().trimmed();
     if (!company.isEmpty() && storedCompany != company) {
-        entry.companyName = companyName(company);
+        const auto name = companyName(company);
+        if (!name)
+            return Result::failure(name.error());
+        entry.companyName = *name;
         entry.notice = QStringLiteral("Lançamento contábil %1 não pertence à empresa %2.")
                            .arg(entryNumber, company);
         return entry;
@@ -122,14 +128,14 @@ void AccountingStore::describeErrors(QList<AccountingError> &errors)
     }
 }
 
-QString AccountingStore::companyName(const QString &company)
+core::Expected<QString> AccountingStore::companyName(const QString &company)
 {
     if (company.isEmpty())
-        return {};
+        return QString();
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("SELECT NMEMPRESA FROM EMPRESA WHERE CDEMPRESA = ?"));
     query.addBindValue(company);
-    if (query.exec() && query.next())
-        return query.value(0).toString().trimmed();
-    return {};
+    if (!query.exec())
+        return core::Expected<QString>::failure(failure(query));
+    return query.next() ? query.value(0).toString().trimmed() : QString();
 }

@@ -17,7 +17,9 @@ public:
     core::Expected<AccountingEntry> storedEntry(const QString &company, const QString &entryNumber);
     // Fills the texts of the errors from the error table; unknown codes say so.
     void describeErrors(QList<AccountingError> &errors);
-    QString companyName(const QString &company);
+    // The company's name; empty for no company or one not in the table, a failure when the
+    // query fails (so a broken database is not taken for a company without a name).
+    core::Expected<QString> companyName(const QString &company);
 
 private:
     QSqlDatabase m_db;

@@ -54,8 +54,11 @@ AccountingEntry loadEntry(const AccountingParams &params)
     AccountingEntry entry = std::move(fromPackets).value();
     if (store) {
         store->describeErrors(entry.errors);
-        if (entry.companyName.isEmpty())
-            entry.companyName = store->companyName(entry.company);
+        if (entry.companyName.isEmpty()) {
+            // Like the error texts: the entry is still shown, saying why the name is missing.
+            const auto name = store->companyName(entry.company);
+            entry.companyName = name ? *name : QStringLiteral("(nome indisponível: %1)").arg(name.error());
+        }
     } else {
         for (AccountingError &error : entry.errors)
             error.text = QStringLiteral("(descrição indisponível: %1)").arg(why);

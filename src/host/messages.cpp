@@ -39,7 +39,18 @@ QStringList TMessages::Lines() const
 QString TMessages::Msg(const QString &key) const
 {
     const auto it = m_index.constFind(key.trimmed().toLower());
-    return it == m_index.cend() ? QString() : m_entries.at(*it).text;
+    if (it == m_index.cend()) {
+        // A mistyped key would otherwise show an empty box with nothing to say where it came from.
+        warnUnknown(key);
+        return {};
+    }
+    return m_entries.at(*it).text;
+}
+
+void TMessages::warnUnknown(const QString &key) const
+{
+    qWarning("TMessages: chave de mensagem desconhecida: \"%s\" (a lista tem %d chaves)", qUtf8Printable(key),
+             Count());
 }
 
 bool TMessages::Contains(const QString &key) const
@@ -60,7 +71,10 @@ UiServices::Button TMessages::ShowMsg(const QString &key, UiServices::MessageKin
 {
     Q_UNUSED(helpContext);
     // An unknown key shows the key rather than an empty box the person cannot act on.
-    const QString text = Contains(key) ? Msg(key) : key;
+    const bool known = Contains(key);
+    if (!known)
+        warnUnknown(key);
+    const QString text = known ? Msg(key) : key;
     const int all = int(UiServices::Button::Yes) | int(UiServices::Button::No) | int(UiServices::Button::Ok)
         | int(UiServices::Button::Cancel);
     const int chosen = buttons & all;

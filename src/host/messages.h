@@ -19,11 +19,12 @@ public:
     void SetLines(const QStringList &lines);
     QStringList Lines() const;
 
-    // The text of a key; empty when the key is unknown.
+    // The text of a key; empty, with a warning in the log naming the key, when it is unknown.
     QString Msg(const QString &key) const;
     bool Contains(const QString &key) const;
     // Shows the key's text with the given kind and buttons (UiServices::Button values). A single
     // button (or none) shows a message and returns that button (Ok when none); more buttons ask.
+    // An unknown key is shown as it is (and logged).
     // The help context is accepted for the callers' sake; there is no help system behind it.
     UiServices::Button ShowMsg(const QString &key, UiServices::MessageKind kind, int buttons,
                                int helpContext = 0) const;
@@ -32,6 +33,8 @@ public:
     QStringList Keys() const;
 
 private:
+    void warnUnknown(const QString &key) const;
+
     struct Entry
     {
         QString key;

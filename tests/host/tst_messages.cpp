@@ -33,6 +33,7 @@ private slots:
         QCOMPARE(msgs.Msg("filial_N_INF"), QString("Filial deve ser informada."));
         QCOMPARE(msgs.Msg("Canc"), QString("Deseja cancelar? a|b"));
         QCOMPARE(msgs.Msg("semTexto"), QString());
+        QTest::ignoreMessage(QtWarningMsg, "TMessages: chave de mensagem desconhecida: \"inexistente\" (a lista tem 3 chaves)");
         QCOMPARE(msgs.Msg("inexistente"), QString());
     }
 

@@ -14,13 +14,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QStringList TfrmDadosGerRel::MensagensBase()
-{
-    return {QStringLiteral("NovoCaption|Título do Relatório"),
-            QStringLiteral("NovoPrompt|Informe o título do relatório:"),
-            QStringLiteral("SemRel|Não há relatório cadastrado para o código '%1'.")};
-}
-
 TfrmDadosGerRel::TfrmDadosGerRel(QWidget *parent)
     : TModalForm(parent, CloseAction::Free)
     , m_msgPadrao(std::make_unique<TMessages>())

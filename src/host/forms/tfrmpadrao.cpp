@@ -63,15 +63,6 @@ bool editing(const ClientDataSet *ds)
 }
 } // namespace
 
-QStringList TfrmPadrao::MensagensGerais()
-{
-    return {QStringLiteral("Canc|Deseja cancelar a operação em andamento?"),
-            QStringLiteral("Excl|Confirma a exclusão do registro?"),
-            QStringLiteral("SemReg|Não há registro selecionado."),
-            QStringLiteral("SemDados|A tela não tem dados ligados."),
-            QStringLiteral("SemAjuda|Não há ajuda disponível para esta tela.")};
-}
-
 TfrmPadrao::TfrmPadrao(QWidget *parent)
     : QWidget(parent)
     , m_msgPadrao(std::make_unique<TMessages>())
