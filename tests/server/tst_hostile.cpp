@@ -213,6 +213,28 @@ private slots:
         QVERIFY(server.log().contains(QStringLiteral("mais de 20000 itens")));
     }
 
+    void shouldRefuseWorkBeyondItsMemoryBudgetWithAClearFault()
+    {
+        TestDatabase db = TestDatabase::sqlite();
+        ServerProcess server(db.address(), true, {QStringLiteral("--memory-budget"), QStringLiteral("1")});
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        // Given a budget of 1 MiB and a request that, decoded, would cost more than that
+        QByteArray wide("\x99\x3a\x98", 3); // 15000 items of 40 bytes
+        for (int i = 0; i < 15000; ++i)
+            wide += QByteArray("\x58\x26", 2) + QByteArray(38, 'w');
+        WireClient greedy;
+        QVERIFY(greedy.connectTo(server.host(), server.port()));
+        QVERIFY(greedy.sendRaw(header(quint32(wide.size())) + wide));
+        // Then it is refused with the fault that says so, and the others are served
+        const auto answer = greedy.readItem();
+        QVERIFY(answer.has_value());
+        QCOMPARE(core::RpcResponse::fromCbor(*answer)->fault,
+                 QStringLiteral("Servidor de aplicação sem memória disponível no momento para esta operação; tente "
+                                "novamente em instantes."));
+        QVERIFY(greedy.waitForClosed());
+        QVERIFY(served(server));
+    }
+
     void shouldDropAPeerThatNeverReadsItsAnswersAndFreeWhatItHeld()
     {
         TestDatabase db = TestDatabase::sqlite();

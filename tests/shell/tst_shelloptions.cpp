@@ -139,6 +139,42 @@ private slots:
         QCOMPARE(config->operatorName, QStringLiteral("joao"));
     }
 
+    void shouldReadTheServerTimeOutAndTrustFromTheSettingsFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("gestao.conf");
+        {
+            QSettings s(file, QSettings::IniFormat);
+            s.setValue("sessao/tempoLimite", "12");
+            s.setValue("sessao/certificadoCA", "/etc/gestao/ca.crt");
+            s.setValue("sessao/certificadoServidor", "/etc/gestao/servidor.crt");
+        }
+        QSettings settings(file, QSettings::IniFormat);
+        const auto config = resolveSessionConfig(settings, ShellOptions{});
+        QVERIFY2(config.ok(), qPrintable(config.error()));
+        QCOMPARE(config->serverTimeoutSeconds, 12);
+        QCOMPARE(config->serverCaFile, QStringLiteral("/etc/gestao/ca.crt"));
+        QCOMPARE(config->serverCertificateFile, QStringLiteral("/etc/gestao/servidor.crt"));
+        applySessionConfig(*config);
+        QCOMPARE(Session::instance().serverTimeoutSeconds, 12);
+        QCOMPARE(Session::instance().serverCaFile, QStringLiteral("/etc/gestao/ca.crt"));
+        Session::instance().reset();
+        // without the keys: 30 s and plain TCP
+        QSettings empty(dir.filePath("vazio.conf"), QSettings::IniFormat);
+        const auto defaults = resolveSessionConfig(empty, ShellOptions{});
+        QCOMPARE(defaults->serverTimeoutSeconds, 30);
+        QVERIFY(defaults->serverCaFile.isEmpty() && defaults->serverCertificateFile.isEmpty());
+        // a time-out that is no number of seconds is reported
+        {
+            QSettings s(file, QSettings::IniFormat);
+            s.setValue("sessao/tempoLimite", "0");
+        }
+        QSettings wrong(file, QSettings::IniFormat);
+        const auto refused = resolveSessionConfig(wrong, ShellOptions{});
+        QVERIFY(!refused.ok());
+        QVERIFY(refused.error().startsWith(QStringLiteral("configuração sessao/tempoLimite:")));
+    }
+
     void shouldReportAWrongSettingsFile()
     {
         QTemporaryDir dir;
