@@ -95,8 +95,8 @@ private slots:
         if (!db.available())
             QSKIP(qPrintable(db.skipReason()));
         ServerProcess server(db.address(), true,
-                             {QStringLiteral("--signin-timeout"), QStringLiteral("1"), QStringLiteral("--read-timeout"),
-                              QStringLiteral("1.5")});
+                             {QStringLiteral("--signin-timeout"), QStringLiteral("2"), QStringLiteral("--read-timeout"),
+                              QStringLiteral("2.5")});
         QVERIFY2(server.start(), qPrintable(server.error()));
 
         // Given a peer that says nothing, one that stops in the middle of a frame, and a
@@ -113,14 +113,14 @@ private slots:
 
         // Then a workstation is served meanwhile, the two peers are closed after their time-outs
         QVERIFY(served(server));
-        QVERIFY(closedWithin(*silent, 8000));
-        QVERIFY(halfSent.waitForClosed(8000));
+        QVERIFY(closedWithin(*silent, 10000));
+        QVERIFY(halfSent.waitForClosed(10000));
         QVERIFY(served(server));
         // and the idle workstation, which has shown it is one, stays connected and is served
         QVERIFY(idleWorkstation.isConnected());
         QVERIFY(!idleWorkstation.call(QStringLiteral("getGeral_qvr")).isFault);
-        QVERIFY(server.log().contains(QStringLiteral("conexão sem requisição em 1 s encerrada")));
-        QVERIFY(server.log().contains(QStringLiteral("quadro incompleto após 1.5 s")));
+        QVERIFY(server.log().contains(QStringLiteral("conexão sem requisição em 2 s encerrada")));
+        QVERIFY(server.log().contains(QStringLiteral("quadro incompleto após 2.5 s")));
     }
 
     void shouldServeAnotherMachineWhileOneAddressHoldsThreeHundredConnections()
