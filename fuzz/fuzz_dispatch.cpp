@@ -5,6 +5,7 @@
 #include "server/app/log.h"
 #include "server/dispatch/dispatcher.h"
 #include "server/net/connectionlimits.h"
+#include "server/seed/demooperators.h"
 #include "server/seed/demoseed.h"
 #include "server/storage/connectionprovider.h"
 #include "server/storage/database.h"
@@ -19,8 +20,6 @@
 namespace {
 
 server::ConnectionProvider *g_connection = nullptr;
-server::SessionInfo g_session;
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -34,6 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     server::Database &db = g_connection->get();
     server::Migrations::upgrade(db);
     server::DemoSeed::seedIfEmpty(db, QDate::currentDate());
+    server::DemoOperators::seedIfNone(db);
     return 0;
 }
 
@@ -47,7 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     if (!core::decodeSingleItem(bytes, &item, &error))
         return 0;
-    server::Dispatcher dispatcher(*g_connection, g_session);
+    // Each input starts signed in as the demo's operator for every branch, so the methods
+    // themselves are reached.
+    server::SessionInfo session;
+    session.signedIn = true;
+    session.operatorName = QStringLiteral("maria");
+    server::Dispatcher dispatcher(*g_connection, session);
     const server::Reply reply = dispatcher.handleItem(item);
     // The answer must itself be one valid frame holding a response.
     core::FrameReader reader;

@@ -259,7 +259,7 @@ void BM_ListLoad_InProcessQueryAndEncode(benchmark::State &state)
     c.branches = QStringLiteral("T");
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QByteArray encoded = server::ListingRules(provider.get()).list(c);
+        const QByteArray encoded = server::ListingRules(provider.get(), server::BranchAccess::everything()).list(c);
         bytes = encoded.size();
         benchmark::DoNotOptimize(encoded.constData());
     }
@@ -487,6 +487,9 @@ SaveRun savesInProcess(SaveFixture &f)
     return runSaves([&, address](int t) {
         auto provider = std::make_shared<server::ConnectionProvider>(address, QStringLiteral("bench-%1").arg(t));
         auto session = std::make_shared<server::SessionInfo>();
+        // The demo's operator for every branch, as a signed-in connection would be.
+        session->signedIn = true;
+        session->operatorName = QStringLiteral("maria");
         return [provider, session, t, w = writer.get()](int i) {
             server::Database &db = provider->get();
             const double seq = double(server::Numbering(db, w).next(server::Numbering::Counter::Posting));

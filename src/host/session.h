@@ -31,6 +31,11 @@ public:
     QString serverCaFile;
     QString serverCertificateFile;
     QString databaseAddress;     // SQLite file path or postgresql:// URL (may hold a password)
+    // The session the application server opened at sign-in: every connection presents it. Kept
+    // in memory only, never written to the configuration.
+    QString sessionToken;
+    QString operatorFullName;
+    bool mayDelete = false;
 
     // Processing date of a branch (FILIAL.DTPROC) from the shared database, read once per
     // session and branch. Null when the branch is unknown or has no processing date; an

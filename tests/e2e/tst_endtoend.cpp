@@ -167,6 +167,7 @@ void tst_EndToEnd::aPersonWalksTheWholeRoad()
     Session &session = Session::instance();
     session.serverHost = server->host();
     session.serverPort = server->port();
+    session.sessionToken = server->sessionToken();
     session.databaseAddress = db.address();
     session.branch = branch;
     session.branchBound = false;

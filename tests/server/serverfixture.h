@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/demoserver.h"
+#include "support/testsessions.h"
 
 #include "core/changepacket.h"
 #include "core/serverresult.h"
@@ -122,6 +123,16 @@ inline QStringList snapshot(const TestDatabase &db)
         out << db.scalar(QString::fromLatin1(sql)).toString();
     return out;
 }
+
+// Lifts the processing-date lock of every branch (a branch without a processing date locks
+// nothing), for tests of what the server checks after it: the accounting period, the balance.
+inline void withoutProcessingDates(const TestDatabase &db)
+{
+    db.exec(QStringLiteral("UPDATE FILIAL SET DTPROC = NULL"));
+}
+
+inline const QString kDateLocked =
+    QStringLiteral("Operação bloqueada! Data deve ser maior ou igual a data de processamento.");
 
 // The server result of a call: {"data"} or {"error"}; a fault fails the test.
 inline core::ServerResult resultOf(const core::RpcResponse &r)

@@ -1,6 +1,8 @@
 #include "serverfixture.h"
 
 #include <QDir>
+#include "support/adminprocess.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -153,7 +155,7 @@ private slots:
     void shouldCreateTheSchemaOnceAndSeedOnlyANewDatabase()
     {
         GESTAO_DEMO_SERVER(s, QStringLiteral("sqlite"));
-        QCOMPARE(s.db.scalar(QStringLiteral("SELECT MAX(NRVERSAO) FROM SCHEMA_VERSION")).toInt(), 2);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT MAX(NRVERSAO) FROM SCHEMA_VERSION")).toInt(), 3);
         WireClient c;
         QVERIFY(s.connect(c));
         NewPosting n;
@@ -163,8 +165,9 @@ private slots:
         QVERIFY(s.server->restart());
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM LANCDESP")).toInt(), 39);
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA")).toInt(), 2);
-        QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM SCHEMA_VERSION")).toInt(), 2);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM SCHEMA_VERSION")).toInt(), 3);
         QCOMPARE(s.server->log().count(QStringLiteral("dados de demonstração criados")), 1);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM OPERADOR")).toInt(), 2);
     }
 
     void shouldStartEmptyWithoutDemo_data() { addDatabaseKinds(); }
@@ -177,8 +180,18 @@ private slots:
         QVERIFY2(s.start(false), qPrintable(s.server->error()));
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA")).toInt(), 0);
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ERROCTB")).toInt(), 5);
+        // Nobody can sign in until the first operator is made with gestao-admin
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM OPERADOR")).toInt(), 0);
         WireClient c;
         QVERIFY(s.connect(c));
+        QCOMPARE(c.call(QStringLiteral("getGeral_qvr")).fault, QStringLiteral("Sessão não autenticada."));
+        const AdminRun add = runAdmin(s.db.address(),
+                                      {QStringLiteral("adicionar"), QStringLiteral("admin"), QStringLiteral("--nome"),
+                                       QStringLiteral("Administrador"), QStringLiteral("--filiais"), QStringLiteral("todas"),
+                                       QStringLiteral("--administra")},
+                                      "primeira-senha-boa\n");
+        QVERIFY2(add.exitCode == 0, qPrintable(add.err));
+        QVERIFY(!resultOf(c.signIn(QStringLiteral("admin"), QStringLiteral("primeira-senha-boa"), QStringLiteral("X"))).failed);
         const QCborArray rows = packetRows(c.data(QStringLiteral("getGeral_qvr")));
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.at(0).toArray().at(0).isNull());
@@ -196,7 +209,7 @@ private slots:
         QVERIFY(b.connectTo(server.host(), server.port()));
         QVERIFY(!a.call(QStringLiteral("getGeral_qvr")).isFault);
         QVERIFY(!b.call(QStringLiteral("getGeral_qvr")).isFault);
-        QVERIFY(c.connectTo(server.host(), server.port()));
+        QVERIFY(c.connectAnonymous(server.host(), server.port()));
         const auto item = c.readItem();
         QVERIFY(item.has_value());
         QVERIFY(core::RpcResponse::fromCbor(*item)->fault.contains(QStringLiteral("ocupado")));

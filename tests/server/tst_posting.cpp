@@ -198,6 +198,8 @@ private slots:
             {"negative value", "value", -5.0, "Valor deve ser maior que zero."},
             {"value too large", "value", 1000000000.0, "Valor deve ser no máximo 999.999.999,99."},
             {"no date", "day", QDate(), "Data deve ser informada."},
+            {"before the processing date", "day", processingDate().addDays(-1),
+             "Operação bloqueada! Data deve ser maior ou igual a data de processamento."},
             {"closed period", "day", closed, "Data do lançamento fora do período contábil."},
             {"no period", "day", QDate(2001, 1, 1), "Data do lançamento fora do período contábil."},
             {"above the balance", "tight", 150.01, "Filial possui saldo (R$ 150,00) inferior ao valor da despesa."},
@@ -231,8 +233,12 @@ private slots:
             n.description = value.toString();
         else if (field == u"value")
             n.value = value.toDouble();
-        else if (field == u"day")
+        else if (field == u"day") {
             n.day = value.toDate();
+            // Dates before the processing date are locked first; the period is what these rows test.
+            if (message != kDateLocked)
+                withoutProcessingDates(s.db);
+        }
         else if (field == u"sequence")
             n.sequence = value.toDouble();
         else if (field == u"tight") {
@@ -279,6 +285,7 @@ private slots:
         // that day reads 350,00, but only 150,00 may still be spent without the later balance going
         // below zero.
         const QDate day = processingDate().addDays(-10);
+        withoutProcessingDates(s.db);
         QCOMPARE(resultOf(c.call(QStringLiteral("GetSaldoDisp"), {"0002", "0004", wireDay(day)})).data.toDouble(), 300.0);
         NewPosting n;
         n.branch = QStringLiteral("0002");
@@ -316,7 +323,9 @@ private slots:
         GESTAO_DEMO_SERVER(s, kind);
         WireClient c;
         QVERIFY(s.connect(c));
+        // Whatever the client claims in its hello, the log names who signed in
         QVERIFY(c.hello(QStringLiteral("JOAO"), QStringLiteral("0001"), QStringLiteral("CAIXA-01")));
+        withoutProcessingDates(s.db); // posting 6 lies before the processing date
         const QCborValue list = listAll(c);
         const QString entry = rowOf(list, 6).at(5).toString();
         QVERIFY(!entry.isEmpty());
@@ -328,9 +337,12 @@ private slots:
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM LANCCONT WHERE NRLANCCONT = ?"), {entry}).toInt(), 0);
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT VRLANCDESP FROM LANCDESPEXCL WHERE NRSEQLANCDESP = 6")).toLongLong(), 31200);
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT CDOPERADOR_EXCL FROM LANCDESPEXCL WHERE NRSEQLANCDESP = 6")).toString(),
-                 QStringLiteral("JOAO"));
+                 testsessions::kLogin);
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT NMESTACAO FROM LANCDESPEXCL WHERE NRSEQLANCDESP = 6")).toString(),
-                 QStringLiteral("CAIXA-01"));
+                 testsessions::kWorkstation);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT DSENDERECO FROM LANCDESPEXCL WHERE NRSEQLANCDESP = 6")).toString(),
+                 QStringLiteral("127.0.0.1"));
+        QVERIFY(s.server->log().contains(QRegularExpression(QStringLiteral("lançamento excluído: número 6, filial [0-9]{4}, valor 312,00, operador maria"))));
         QVERIFY(!s.db.scalar(QStringLiteral("SELECT DTEXCLUSAO FROM LANCDESPEXCL WHERE NRSEQLANCDESP = 6")).isNull());
         // the same deletion again finds nothing, and the number cannot be used again
         QCOMPARE(resultOf(c.call(QStringLiteral("SetLancDesp"), {deletePacket(list, {6})})).error,
@@ -348,6 +360,7 @@ private slots:
         GESTAO_DEMO_SERVER(s, kind);
         WireClient c;
         QVERIFY(s.connect(c));
+        withoutProcessingDates(s.db);
         const QCborValue list = listAll(c);
         const QStringList before = snapshot(s.db);
         // posting 1 lies in the closed period; 7 in an open one: all or nothing

@@ -289,11 +289,15 @@ private slots:
             }
         }
         db.execOnce(QStringLiteral("DROP TABLE SALDODIA"));
-        db.exec(QStringLiteral("DELETE FROM SCHEMA_VERSION WHERE NRVERSAO = 2"));
+        for (const char *table : {"SESSAO", "OPERADORFILIAL", "OPERADOR"})
+            db.execOnce(QStringLiteral("DROP TABLE %1").arg(QLatin1StringView(table)));
+        db.execOnce(QStringLiteral("ALTER TABLE LANCDESPEXCL DROP COLUMN DSENDERECO"));
+        db.exec(QStringLiteral("DELETE FROM SCHEMA_VERSION WHERE NRVERSAO >= 2"));
         QCOMPARE(Migrations::currentVersion(db), 1);
 
         QCOMPARE(Migrations::upgrade(db), 1);
-        QCOMPARE(Migrations::currentVersion(db), 2);
+        QCOMPARE(Migrations::currentVersion(db), Migrations::latestVersion());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM OPERADOR")).toInt(), 0);
         QVERIFY(rowsOf(db, QStringLiteral("SALDODIA")) > 0);
         compareBalancesWithTheirSources(db, today);
     }

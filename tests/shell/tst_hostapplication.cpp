@@ -58,6 +58,7 @@ private slots:
         Session &session = Session::instance();
         session.serverHost = m_server->host();
         session.serverPort = m_server->port();
+        session.sessionToken = m_server->sessionToken();
         session.databaseAddress = m_db->address();
         session.branch = m_branch;
         session.branchBound = false;

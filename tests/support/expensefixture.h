@@ -58,6 +58,7 @@ public:
         Session &session = Session::instance();
         session.serverHost = QStringLiteral("127.0.0.1");
         session.serverPort = m_server->port();
+        session.sessionToken = m_server->sessionToken();
         session.databaseAddress = m_database;
 
         m_mainWindow = std::make_unique<QMainWindow>();

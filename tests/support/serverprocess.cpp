@@ -1,5 +1,8 @@
 #include "serverprocess.h"
 
+#include "testsessions.h"
+#include "wireclient.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -87,6 +90,9 @@ bool ServerProcess::launch(quint16 port, int timeoutMs)
             if (match.hasMatch()) {
                 m_host = match.captured(1);
                 m_port = quint16(match.captured(2).toUInt());
+                if (m_demo && m_token.isEmpty())
+                    m_token = signInToken(testsessions::kLogin, testsessions::kPassword);
+                testsessions::setToken(m_host, m_port, m_token);
                 return true;
             }
         }
@@ -100,6 +106,15 @@ bool ServerProcess::launch(quint16 port, int timeoutMs)
     m_error = QStringLiteral("server did not listen within %1 ms: %2").arg(timeoutMs).arg(log());
     kill();
     return false;
+}
+
+QString ServerProcess::signInToken(const QString &login, const QString &password) const
+{
+    WireClient client;
+    if (!client.connectAnonymous(m_host, m_port))
+        return {};
+    client.signIn(login, password, testsessions::kWorkstation);
+    return client.token();
 }
 
 bool ServerProcess::stop(int timeoutMs)

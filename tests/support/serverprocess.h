@@ -37,6 +37,12 @@ public:
     QString error() const { return m_error; }
     QString log() const;
     QString databaseAddress() const { return m_database; }
+    // On a demo database: the session token of the demo operator "maria", signed in once when
+    // the server first listened (kept across restarts: sessions are stored in the database).
+    // Wire clients connected with connectTo() resume it.
+    QString sessionToken() const { return m_token; }
+    // Signs in once more (another operator) and gives the token, "" on failure.
+    QString signInToken(const QString &login, const QString &password) const;
 
     static QString executable();
 
@@ -54,4 +60,5 @@ private:
     quint16 m_port = 0;
     QString m_error;
     int m_launches = 0;
+    QString m_token;
 };

@@ -1,12 +1,13 @@
 #include "wireclient.h"
 
 #include "core/serverresult.h"
+#include "testsessions.h"
 
 #include <QCborMap>
 #include <QElapsedTimer>
 #include <QTest>
 
-bool WireClient::connectTo(const QString &host, quint16 port, int timeoutMs)
+bool WireClient::connectAnonymous(const QString &host, quint16 port, int timeoutMs)
 {
     m_reader = core::FrameReader();
     m_socket.connectToHost(host, port);
@@ -20,6 +21,18 @@ bool WireClient::connectFrom(const QHostAddress &source, const QString &host, qu
         return false;
     m_socket.connectToHost(host, port);
     return m_socket.waitForConnected(timeoutMs);
+}
+
+bool WireClient::connectTo(const QString &host, quint16 port, int timeoutMs)
+{
+    if (!connectAnonymous(host, port, timeoutMs))
+        return false;
+    const QString token = testsessions::tokenFor(host, port);
+    if (token.isEmpty())
+        return true;
+    const core::RpcResponse r = resume(token);
+    const auto result = core::ServerResult::fromCbor(r.result);
+    return !r.isFault && result.ok() && !result->failed;
 }
 
 void WireClient::close()
@@ -136,6 +149,25 @@ bool WireClient::hello(const QString &operatorName, const QString &branch, const
     const auto r = request(QString::fromLatin1(core::kSessionObject), QStringLiteral("hello"),
                            QCborArray{operatorName, branch, workstation});
     return !r.isFault;
+}
+
+core::RpcResponse WireClient::session(const QString &method, const QCborArray &args)
+{
+    return request(QString::fromLatin1(core::kSessionObject), method, args);
+}
+
+core::RpcResponse WireClient::signIn(const QString &login, const QString &password, const QString &workstation)
+{
+    const core::RpcResponse r = session(QStringLiteral("signIn"), QCborArray{login, password, workstation});
+    const auto result = core::ServerResult::fromCbor(r.result);
+    if (!r.isFault && result.ok() && !result->failed)
+        m_token = result->data.toMap().value(QStringLiteral("token")).toString();
+    return r;
+}
+
+core::RpcResponse WireClient::resume(const QString &token)
+{
+    return session(QStringLiteral("resume"), QCborArray{token});
 }
 
 int packetFieldIndex(const QCborValue &packet, const QString &name)

@@ -14,9 +14,12 @@
 class WireClient
 {
 public:
+    // Connects and, when a test server there has signed in a demo operator, resumes that
+    // session (see testsessions.h); connectAnonymous() leaves the connection signed out.
     bool connectTo(const QString &host, quint16 port, int timeoutMs = 5000);
     // The same from a given local address (e.g. 127.0.0.2, another "machine" on loopback).
     bool connectFrom(const QHostAddress &source, const QString &host, quint16 port, int timeoutMs = 5000);
+    bool connectAnonymous(const QString &host, quint16 port, int timeoutMs = 5000);
     void close();
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
@@ -35,6 +38,12 @@ public:
     // The error text of a server result ("" when the call succeeded or faulted).
     QString errorOf(const core::RpcResponse &response) const;
     bool hello(const QString &operatorName, const QString &branch, const QString &workstation);
+    // The "session" exchanges. signIn answers the server result; token() is kept on success.
+    core::RpcResponse signIn(const QString &login, const QString &password, const QString &workstation);
+    core::RpcResponse resume(const QString &token);
+    core::RpcResponse session(const QString &method, const QCborArray &args = {});
+    // The token of the last successful signIn on this client.
+    QString token() const { return m_token; }
 
     bool sendRaw(const QByteArray &bytes);
     // Next message from the server; nullopt on timeout, close or framing error.
@@ -49,6 +58,7 @@ private:
     QTcpSocket m_socket;
     core::FrameReader m_reader;
     quint64 m_nextId = 1;
+    QString m_token;
 };
 
 // Helpers for data packets in assertions.

@@ -150,6 +150,7 @@ bool TNetConnection::connectNow()
     m_lastError.clear();
     if (m_sendHello)
         sendHello();
+    sendResume();
     return true;
 }
 
@@ -199,6 +200,18 @@ void TNetConnection::sendHello()
     const core::RpcRequest hello{m_nextId++, QString::fromLatin1(core::kSessionObject), QStringLiteral("hello"),
                                  QCborArray{op, branch, workstation}};
     m_socket->write(core::encodeFrame(hello.toCbor()));
+}
+
+void TNetConnection::sendResume()
+{
+    // A signed-in workstation's connections join its session; a refusal shows up as the
+    // "not signed in" fault of the first call.
+    const QString token = Session::instance().sessionToken;
+    if (!token.isEmpty()) {
+        const core::RpcRequest resume{m_nextId++, QString::fromLatin1(core::kSessionObject), QStringLiteral("resume"),
+                                      QCborArray{token}};
+        m_socket->write(core::encodeFrame(resume.toCbor()));
+    }
 }
 
 bool TNetConnection::peerClosed()

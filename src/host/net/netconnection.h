@@ -93,6 +93,9 @@ public:
     void SetSendHello(bool send) { m_sendHello = send; }
     void SetSessionIdentity(const QString &operatorName, const QString &branch, const QString &workstation);
 
+    // Every connection presents the host session's sign-in token (Session::sessionToken), so
+    // it works as the signed-in operator. The token's answer is read with the next call's.
+
     // Test hook: sees every call (method and arguments as given) before it is sent.
     using CallObserver = std::function<void(const QString &method, const QVariantList &args)>;
     void SetCallObserver(CallObserver observer) { m_observer = std::move(observer); }
@@ -125,6 +128,7 @@ private:
     QByteArray readResponseBody();
     QCborValue readResponse(quint64 id);
     void sendHello();
+    void sendResume();
 
     std::unique_ptr<QSslSocket> m_socket;
     struct Reader;

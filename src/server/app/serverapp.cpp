@@ -1,9 +1,11 @@
 #include "server/app/serverapp.h"
 
 #include "server/app/log.h"
+#include "server/auth/signinthrottle.h"
 #include "server/net/listener.h"
 #include "server/net/memorybudget.h"
 #include "server/net/tlscredentials.h"
+#include "server/seed/demooperators.h"
 #include "server/seed/demoseed.h"
 #include "server/storage/database.h"
 #include "server/storage/databasepool.h"
@@ -97,6 +99,9 @@ QString ServerApp::start()
             && db.scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")).toBool())
             logLine(QStringLiteral("aviso: o usuário do banco é superusuário; prefira um usuário comum, dono do banco "
                                    "(as conexões que caírem nas vagas reservadas ao administrador são devolvidas)"));
+        // Also on a demo database made before there were operators.
+        if (m_options.demo && DemoOperators::seedIfNone(db))
+            logLine(QStringLiteral("operadores de demonstração criados (maria, joao)"));
     } catch (const StorageError &e) {
         m_listener.reset();
         return e.text();
@@ -121,6 +126,7 @@ void ServerApp::stop()
 {
     if (!m_listener)
         return;
+    SignInThrottle::shared().stop();
     m_listener->shutdown();
     m_listener.reset();
     m_pool.reset();

@@ -1,6 +1,9 @@
 #include "server/dispatch/dispatcher.h"
 
 #include "server/app/log.h"
+#include "server/auth/operatorstore.h"
+#include "server/auth/sessionrules.h"
+#include "server/auth/signinthrottle.h"
 #include "server/dispatch/argumenterror.h"
 #include "server/dispatch/arguments.h"
 #include "server/rules/checkrules.h"
@@ -12,6 +15,7 @@
 #include "server/storage/groupcommitwriter.h"
 #include "server/storage/numbering.h"
 #include "server/storage/storageerror.h"
+#include "server/storage/transaction.h"
 
 #include <QCborMap>
 #include <QRandomGenerator>
@@ -107,35 +111,39 @@ Reply Dispatcher::handle(const core::RpcRequest &request)
 Reply Dispatcher::callExpenseMethod(quint64 id, const QString &name, const QCborArray &args)
 {
     const QString method = canonicalMethod(name);
+    if (!m_session.signedIn)
+        throw UnknownName(accesstexts::NotSignedIn);
     if (method.isEmpty())
         throw UnknownName(QStringLiteral("Método desconhecido: %1").arg(name));
     const Arguments a(method, args);
-    // Arguments are checked before the database is needed, so a bad call never waits on it.
-    if (method == u"getPrxSeqLancDesp") {
+    if (method == u"getPrxSeqLancDesp")
         a.expectCount(0);
-        return Reply::of(core::RpcResponse::success(
-            id, QCborValue(Numbering(m_connection.get(), m_writer).next(Numbering::Counter::Posting))));
-    }
     Database &db = m_connection.get();
+    // Rights are read again for every call: a disabled operator or a branch taken away counts
+    // from the next call on.
+    const Operator op = signedInOperator(db);
+    if (method == u"getPrxSeqLancDesp")
+        return Reply::of(core::RpcResponse::success(
+            id, QCborValue(Numbering(db, m_writer).next(Numbering::Counter::Posting))));
     if (method == u"GetLancamentos") {
         Reply reply;
         reply.response.id = id;
-        reply.encodedResult = ListingRules(db).getLancamentos(a);
+        reply.encodedResult = ListingRules(db, op.branches).getLancamentos(a);
         return reply;
     }
     core::ServerResult result;
     if (method == u"getGeral_qvr")
-        result = LookupRules(db).getGeral(a);
+        result = LookupRules(db, op.branches).getGeral(a);
     else if (method == u"GetTpDesp")
-        result = LookupRules(db).getTpDesp(a);
+        result = LookupRules(db, op.branches).getTpDesp(a);
     else if (method == u"getFilial")
-        result = LookupRules(db).getFilial(a);
+        result = LookupRules(db, op.branches).getFilial(a);
     else if (method == u"getCentCustFilial")
-        result = LookupRules(db).getCentCustFilial(a);
+        result = LookupRules(db, op.branches).getCentCustFilial(a);
     else if (method == u"GetVdPeriodoContabil")
-        result = CheckRules(db).getVdPeriodoContabil(a);
+        result = CheckRules(db, op.branches).getVdPeriodoContabil(a);
     else if (method == u"GetSaldoDisp")
-        result = CheckRules(db).getSaldoDisp(a);
+        result = CheckRules(db, op.branches).getSaldoDisp(a);
     else if (method == u"SetLancDesp")
         result = saveChanges(db, a);
     return Reply::of(core::RpcResponse::success(id, result.toCbor()));
@@ -148,19 +156,54 @@ core::ServerResult Dispatcher::saveChanges(Database &db, const Arguments &args)
         return PostingRules(db, m_session).apply(packet);
     PostingRules::Outcome outcome;
     m_writer->run([&](Database &writerDb) { outcome = PostingRules(writerDb, m_session).save(packet); });
+    outcome.log(); // the group is committed
     return PostingRules::answer(outcome);
+}
+
+Operator Dispatcher::signedInOperator(Database &db)
+{
+    const auto op = OperatorStore(db).find(m_session.operatorName);
+    if (!op || !op->active) {
+        logLine(QStringLiteral("sessão encerrada: operador desativado ou removido (%1)").arg(m_session.describe()));
+        m_session.signOut();
+        throw UnknownName(accesstexts::NotSignedIn);
+    }
+    return *op;
+}
+
+void Dispatcher::write(const std::function<void(Database &)> &work)
+{
+    const auto inTransaction = [&](Database &db) {
+        WriteTransaction tx(db);
+        work(db);
+        tx.commit();
+    };
+    if (m_writer)
+        m_writer->run(inTransaction);
+    else
+        inTransaction(m_connection.get());
 }
 
 QCborValue Dispatcher::callSessionMethod(const QString &method, const QCborArray &args)
 {
-    if (method.compare(QStringLiteral("hello"), Qt::CaseInsensitive) != 0)
-        throw UnknownName(QStringLiteral("Método desconhecido: session.%1").arg(method));
-    const Arguments a(QStringLiteral("hello"), args);
-    a.expectCount(3);
-    m_session.operatorName = a.text(0).left(40);
-    m_session.branch = a.text(1).left(4);
-    m_session.workstation = a.text(2).left(60);
-    return core::ServerResult::ok(true).toCbor();
+    const auto is = [&](const char *name) { return method.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("hello")) {
+        // Kept for clients that still say who they are; what they claim is not taken.
+        const Arguments a(QStringLiteral("hello"), args);
+        a.expectCount(3);
+        return core::ServerResult::ok(true).toCbor();
+    }
+    SessionRules rules(m_connection.get(), m_session, [this](const auto &work) { write(work); },
+                       SignInThrottle::shared());
+    if (is("signIn"))
+        return rules.signIn(Arguments(QStringLiteral("signIn"), args)).toCbor();
+    if (is("resume"))
+        return rules.resume(Arguments(QStringLiteral("resume"), args)).toCbor();
+    if (is("changePassword"))
+        return rules.changePassword(Arguments(QStringLiteral("changePassword"), args)).toCbor();
+    if (is("signOut"))
+        return rules.signOut(Arguments(QStringLiteral("signOut"), args)).toCbor();
+    throw UnknownName(QStringLiteral("Método desconhecido: session.%1").arg(method));
 }
 
 } // namespace server

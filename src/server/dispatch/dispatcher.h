@@ -2,8 +2,11 @@
 
 #include "core/rpcmessage.h"
 #include "core/serverresult.h"
+#include "server/auth/operator.h"
 #include "server/dispatch/reply.h"
 #include "server/dispatch/sessioninfo.h"
+
+#include <functional>
 
 namespace server {
 
@@ -35,6 +38,11 @@ private:
     Reply callExpenseMethod(quint64 id, const QString &method, const QCborArray &args);
     QCborValue callSessionMethod(const QString &method, const QCborArray &args);
     core::ServerResult saveChanges(Database &db, const Arguments &args);
+    // The signed-in operator as stored now; a fault when the connection has not signed in or
+    // the operator was disabled meanwhile.
+    Operator signedInOperator(Database &db);
+    // Runs work in one write transaction: through the writer when there is one.
+    void write(const std::function<void(Database &)> &work);
 
     ConnectionProvider &m_connection;
     SessionInfo &m_session;

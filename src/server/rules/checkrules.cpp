@@ -15,6 +15,8 @@ core::ServerResult CheckRules::getVdPeriodoContabil(const Arguments &args)
 core::ServerResult CheckRules::getSaldoDisp(const Arguments &args)
 {
     args.expectCount(3);
+    if (!m_access.allows(args.text(0)))
+        return core::ServerResult::fail(accesstexts::BranchNotAllowed);
     const qint64 cents = Ledger(m_db).balanceAt(args.text(0), args.text(1), args.day(2));
     return core::ServerResult::ok(core::fromCents(cents));
 }

@@ -37,9 +37,10 @@ QByteArray ListingRules::getLancamentos(const Arguments &args)
 QByteArray ListingRules::list(const Criteria &c)
 {
     const auto fail = [](const QString &text) { return core::ServerResult::fail(text).toCbor().toCbor(); };
-    const auto branches = readCodeFilter(c.branches, CodeFilter::Mode::All, QStringLiteral("filiais"));
-    if (!branches.ok())
-        return fail(branches.error());
+    const auto selected = readCodeFilter(c.branches, CodeFilter::Mode::All, QStringLiteral("filiais"));
+    if (!selected.ok())
+        return fail(selected.error());
+    const std::optional<CodeFilter> branches = m_access.restrict(*selected);
     const auto typeFilter = readCodeFilter(c.types, CodeFilter::Mode::All, QStringLiteral("tipos de despesa"));
     if (!typeFilter.ok())
         return fail(typeFilter.error());

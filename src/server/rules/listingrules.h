@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/serverresult.h"
+#include "server/rules/branchaccess.h"
 
 #include <QDate>
 #include <QVariantList>
@@ -16,7 +17,8 @@ class Database;
 class ListingRules
 {
 public:
-    explicit ListingRules(Database &db) : m_db(db) {}
+    // access: the branches the signed-in operator may see; every answer is narrowed to them.
+    ListingRules(Database &db, BranchAccess access) : m_db(db), m_access(std::move(access)) {}
 
     struct Criteria
     {
@@ -39,6 +41,7 @@ private:
     std::optional<QByteArray> listDirect(const QString &where, const QVariantList &values);
 
     Database &m_db;
+    BranchAccess m_access;
 };
 
 } // namespace server

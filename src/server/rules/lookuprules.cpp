@@ -65,9 +65,10 @@ core::ServerResult LookupRules::getTpDesp(const Arguments &args)
 core::ServerResult LookupRules::getFilial(const Arguments &args)
 {
     args.expectCount(1);
-    const auto filter = readCodeFilter(args.text(0), CodeFilter::Mode::All, QStringLiteral("filiais"));
-    if (!filter.ok())
-        return core::ServerResult::fail(filter.error());
+    const auto selected = readCodeFilter(args.text(0), CodeFilter::Mode::All, QStringLiteral("filiais"));
+    if (!selected.ok())
+        return core::ServerResult::fail(selected.error());
+    const std::optional<CodeFilter> filter = m_access.restrict(*selected);
     QString sql = QStringLiteral("SELECT F.CDFILIAL, F.NMFILIAL, F.CDEMPRESA, E.NMEMPRESA"
                                  " FROM FILIAL F LEFT JOIN EMPRESA E ON E.CDEMPRESA = F.CDEMPRESA");
     QVariantList values;
@@ -90,9 +91,10 @@ core::ServerResult LookupRules::getCentCustFilial(const Arguments &args)
 {
     args.expectCount(2);
     // An empty branch box asks for the cost centres of no branch.
-    const auto branches = readCodeFilter(args.text(0), CodeFilter::Mode::None, QStringLiteral("filiais"));
-    if (!branches.ok())
-        return core::ServerResult::fail(branches.error());
+    const auto selected = readCodeFilter(args.text(0), CodeFilter::Mode::None, QStringLiteral("filiais"));
+    if (!selected.ok())
+        return core::ServerResult::fail(selected.error());
+    const std::optional<CodeFilter> branches = m_access.restrict(*selected);
     const auto centres = readCodeFilter(args.text(1), CodeFilter::Mode::None, QStringLiteral("centros de custo"));
     if (!centres.ok())
         return core::ServerResult::fail(centres.error());

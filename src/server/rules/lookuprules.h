@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/serverresult.h"
+#include "server/rules/branchaccess.h"
 
 namespace server {
 
@@ -12,7 +13,8 @@ class Database;
 class LookupRules
 {
 public:
-    explicit LookupRules(Database &db) : m_db(db) {}
+    // access: the branches the signed-in operator may see; every answer is narrowed to them.
+    LookupRules(Database &db, BranchAccess access) : m_db(db), m_access(std::move(access)) {}
 
     core::ServerResult getGeral(const Arguments &args);            // ()
     core::ServerResult getTpDesp(const Arguments &args);           // (0 | code)
@@ -21,6 +23,7 @@ public:
 
 private:
     Database &m_db;
+    BranchAccess m_access;
 };
 
 } // namespace server

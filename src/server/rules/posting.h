@@ -29,6 +29,7 @@ struct BranchInfo
     bool cashAccountInChart = false;
     QString cashReduced;
     QString cashAccountName;
+    QDate processingDate;     // DTPROC; invalid when the branch has none
 };
 
 // What a posting's expense type brings to its accounting.

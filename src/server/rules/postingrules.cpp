@@ -3,6 +3,7 @@
 #include "core/controlchars.h"
 
 #include "server/app/log.h"
+#include "server/auth/operatorstore.h"
 #include "core/money.h"
 #include "server/dispatch/argumenterror.h"
 #include "server/dispatch/arguments.h"
@@ -144,7 +145,13 @@ core::ServerResult PostingRules::setLancDesp(const Arguments &args)
 PostingRules::Outcome PostingRules::refuse(const QString &text) const
 {
     logLine(QStringLiteral("alteração recusada (%1): %2").arg(m_session.describe(), text));
-    return Outcome{text, {}};
+    return Outcome{text, {}, {}};
+}
+
+void PostingRules::Outcome::log() const
+{
+    for (const QString &line : done)
+        logLine(line);
 }
 
 core::ServerResult PostingRules::answer(const Outcome &outcome)
@@ -179,6 +186,10 @@ PostingRules::Outcome PostingRules::save(const core::ChangePacket &packet)
 
     ResultPackets results;
     WriteTransaction tx(m_db);
+    const auto op = m_session.signedIn ? OperatorStore(m_db).find(m_session.operatorName) : std::nullopt;
+    if (!op || !op->active)
+        return refuse(accesstexts::NotSignedIn);
+    m_operator = *op;
     PostingStore store(m_db);
     for (const auto &[kind, posting] : rows) {
         const auto refusal = kind == core::ChangeKind::Insert ? insertRow(store, posting, results)
@@ -190,14 +201,16 @@ PostingRules::Outcome PostingRules::save(const core::ChangePacket &packet)
         // The client sends the posting again, with a new number, once the accounting is put
         // right: nothing of this attempt may stay.
         logLine(QStringLiteral("lançamento não gravado (%1): contabilização com erros").arg(m_session.describe()));
-        return Outcome{std::nullopt, std::move(results)};
+        return Outcome{std::nullopt, std::move(results), {}};
     }
     tx.commit();
-    return Outcome{std::nullopt, std::move(results)};
+    return Outcome{std::nullopt, std::move(results), std::move(m_done)};
 }
 
 std::optional<QString> PostingRules::insertRow(PostingStore &store, const Posting &p, ResultPackets &results)
 {
+    if (!m_operator.branches.allows(p.branch))
+        return accesstexts::BranchNotAllowed;
     Numbering numbering(m_db);
     if (p.sequence > numbering.lastIssued(Numbering::Counter::Posting))
         return texts::SequenceNotIssued;
@@ -206,6 +219,8 @@ std::optional<QString> PostingRules::insertRow(PostingStore &store, const Postin
     const auto branch = store.branch(p.branch);
     if (!branch || branch->company != p.company)
         return texts::BranchUnknown;
+    if (branch->processingDate.isValid() && p.day < branch->processingDate)
+        return accesstexts::DateLocked;
     const auto costCentreName = store.lockCostCentreOfBranch(p.branch, p.costCentre);
     if (!costCentreName)
         return texts::CostCentreUnknown;
@@ -219,8 +234,14 @@ std::optional<QString> PostingRules::insertRow(PostingStore &store, const Postin
     if (p.cents > available)
         return texts::Balance.arg(formatAmount(available));
 
+    const auto stored = [&] {
+        m_done.append(QStringLiteral("lançamento gravado: número %1, filial %2, valor %3, operador %4 (%5)")
+                          .arg(p.sequence)
+                          .arg(p.branch, formatAmount(p.cents), m_session.operatorName, m_session.describe()));
+    };
     if (!type->accounted) {
         store.insert(p, QString(), m_session.operatorName);
+        stored();
         return std::nullopt;
     }
     const Accounting accounting = AccountingGenerator::generate(p, *type, *branch, *costCentreName);
@@ -232,18 +253,27 @@ std::optional<QString> PostingRules::insertRow(PostingStore &store, const Postin
     store.insert(p, entry, m_session.operatorName);
     store.insertAccounting(p, entry, accounting);
     results.add(p, *branch, accounting, entry);
+    stored();
     return std::nullopt;
 }
 
 std::optional<QString> PostingRules::deleteRow(PostingStore &store, qint64 sequence)
 {
+    if (!m_operator.mayDelete)
+        return accesstexts::DeleteNotAllowed;
     const auto stored = store.lockPosting(sequence);
-    if (!stored)
+    // A posting of a branch the operator may not see is, for them, not there.
+    if (!stored || !m_operator.branches.allows(stored->branch))
         return texts::PostingNotFound;
+    if (stored->processingDate.isValid() && stored->day < stored->processingDate)
+        return accesstexts::DateLocked;
     if (!Ledger(m_db).isPeriodOpen(stored->company, stored->day))
         return texts::OutsidePeriod;
     if (!store.remove(sequence, m_session))
         return texts::PostingNotFound;
+    m_done.append(QStringLiteral("lançamento excluído: número %1, filial %2, valor %3, operador %4 (%5)")
+                .arg(sequence)
+                .arg(stored->branch, formatAmount(stored->cents), m_session.operatorName, m_session.describe()));
     return std::nullopt;
 }
 

@@ -17,7 +17,7 @@ std::optional<BranchInfo> PostingStore::branch(const QString &code)
 {
     const auto rows = m_db.rows(QStringLiteral(
                                     "SELECT F.CDEMPRESA, E.NMEMPRESA, F.NMFILIAL, F.CDCONTCAIXA,"
-                                    " X.CDCONTCTBL, X.CDCONTREDU, X.NMCONTCTBL"
+                                    " X.CDCONTCTBL, X.CDCONTREDU, X.NMCONTCTBL, F.DTPROC"
                                     " FROM FILIAL F"
                                     " LEFT JOIN EMPRESA E ON E.CDEMPRESA = F.CDEMPRESA"
                                     " LEFT JOIN CONTCTBL X ON X.CDCONTCTBL = F.CDCONTCAIXA"
@@ -34,6 +34,7 @@ std::optional<BranchInfo> PostingStore::branch(const QString &code)
     b.cashAccountInChart = !r.at(4).isNull();
     b.cashReduced = r.at(5).toString();
     b.cashAccountName = r.at(6).toString();
+    b.processingDate = core::sqlDate(r.at(7));
     return b;
 }
 
@@ -116,12 +117,15 @@ void PostingStore::insertAccounting(const Posting &p, const QString &entryNumber
 
 std::optional<PostingStore::Stored> PostingStore::lockPosting(qint64 sequence)
 {
-    const auto rows = m_db.rows(QStringLiteral("SELECT L.CDEMPRESA, L.DTLANCDESP FROM LANCDESP L"
-                                               " WHERE L.NRSEQLANCDESP = ? {lock:L}"),
+    const auto rows = m_db.rows(QStringLiteral("SELECT L.CDEMPRESA, L.CDFILIAL, L.DTLANCDESP, L.VRLANCDESP,"
+                                               " (SELECT F.DTPROC FROM FILIAL F WHERE F.CDFILIAL = L.CDFILIAL)"
+                                               " FROM LANCDESP L WHERE L.NRSEQLANCDESP = ? {lock:L}"),
                                 {sequence});
     if (rows.isEmpty())
         return std::nullopt;
-    return Stored{rows.first().at(0).toString(), core::sqlDate(rows.first().at(1))};
+    const QVariantList &r = rows.first();
+    return Stored{r.at(0).toString(), r.at(1).toString(), core::sqlDate(r.at(2)), r.at(3).toLongLong(),
+                  core::sqlDate(r.at(4))};
 }
 
 bool PostingStore::remove(qint64 sequence, const SessionInfo &session)
@@ -131,12 +135,12 @@ bool PostingStore::remove(qint64 sequence, const SessionInfo &session)
     };
     m_db.exec(QStringLiteral("INSERT INTO LANCDESPEXCL (NRSEQLANCDESP, CDTIPODESP, DSLANCDESP, CDEMPRESA,"
                              " CDFILIAL, CDCENTCUST, DTLANCDESP, VRLANCDESP, NRLANCCONT, DTINCLUSAO, CDOPERADOR,"
-                             " DTEXCLUSAO, CDOPERADOR_EXCL, NMESTACAO)"
+                             " DTEXCLUSAO, CDOPERADOR_EXCL, NMESTACAO, DSENDERECO)"
                              " SELECT NRSEQLANCDESP, CDTIPODESP, DSLANCDESP, CDEMPRESA, CDFILIAL, CDCENTCUST,"
-                             " DTLANCDESP, VRLANCDESP, NRLANCCONT, DTINCLUSAO, CDOPERADOR, {ts}, ?, ?"
+                             " DTLANCDESP, VRLANCDESP, NRLANCCONT, DTINCLUSAO, CDOPERADOR, {ts}, ?, ?, ?"
                              " FROM LANCDESP WHERE NRSEQLANCDESP = ?"),
               {Dialect::timestampText(QDateTime::currentDateTime()), nullable(session.operatorName, 40),
-               nullable(session.workstation, 60), sequence});
+               nullable(session.workstation, 60), nullable(session.peer, 64), sequence});
     m_db.exec(QStringLiteral("DELETE FROM RATEIO WHERE NRLANCCONT IN"
                              " (SELECT NRLANCCONT FROM LANCCONT WHERE NRSEQLANCDESP = ?)"),
               {sequence});

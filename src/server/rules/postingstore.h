@@ -30,7 +30,10 @@ public:
     struct Stored
     {
         QString company;
+        QString branch;
         QDate day;
+        qint64 cents = 0;
+        QDate processingDate; // of its branch
     };
     // The stored posting, locked for the rest of the transaction (PostgreSQL).
     std::optional<Stored> lockPosting(qint64 sequence);

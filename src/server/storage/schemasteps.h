@@ -15,10 +15,11 @@ struct MigrationStep
 
 MigrationStep schemaVersion1();
 MigrationStep schemaVersion2();
+MigrationStep schemaVersion3();
 
 inline QList<MigrationStep> allMigrationSteps()
 {
-    return {schemaVersion1(), schemaVersion2()};
+    return {schemaVersion1(), schemaVersion2(), schemaVersion3()};
 }
 
 } // namespace server

@@ -1,5 +1,6 @@
 #include "host/net/netconnection.h"
 #include "host/session.h"
+#include "support/testsessions.h"
 #include "support/demoserver.h"
 
 #include "core/datapacket.h"
@@ -29,6 +30,7 @@ private:
         net.ServerName = QStringLiteral("QVR56200.rdmLancDesp");
         net.SetHost(server.host());
         net.SetPort(server.port());
+        Session::instance().sessionToken = server.sessionToken();
     }
 
 private slots:
@@ -209,7 +211,8 @@ private slots:
         pointAt(net, *s.server);
         Session::instance().operatorName = QStringLiteral("MARIA");
         Session::instance().branch = QStringLiteral("0001");
-        // Given a posting of the demo data in an open period (number 3)
+        // Given a posting of the demo data in an open period (number 3), its date not locked
+        s.db.exec(QStringLiteral("UPDATE FILIAL SET DTPROC = NULL"));
         WireClient raw;
         QVERIFY(s.connect(raw));
         const QCborValue list = raw.data(QStringLiteral("GetLancamentos"),
@@ -227,14 +230,15 @@ private slots:
         QCborMap packet;
         packet.insert(QStringLiteral("fields"), list.toMap().value(QStringLiteral("fields")));
         packet.insert(QStringLiteral("changes"), QCborArray{change});
-        // When it is deleted through a connection that said hello
+        // When it is deleted through a connection that said hello (claiming "MARIA" of 0001) and
+        // presented the session's token
         const auto result = core::ServerResult::fromCbor(net.AppServer().call(QStringLiteral("SetLancDesp"), QCborValue(packet)));
         QVERIFY2(result.ok() && !result->failed, qPrintable(result->error));
-        // Then the deletion log names the operator and the workstation
+        // Then the deletion log names the operator and the workstation of the sign-in
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT CDOPERADOR_EXCL FROM LANCDESPEXCL WHERE NRSEQLANCDESP = 3")).toString(),
-                 QStringLiteral("MARIA"));
+                 testsessions::kLogin);
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT NMESTACAO FROM LANCDESPEXCL WHERE NRSEQLANCDESP = 3")).toString(),
-                 QSysInfo::machineHostName());
+                 testsessions::kWorkstation);
         Session::instance().reset();
     }
 };
