@@ -1,5 +1,7 @@
 #include "shell/hostmainwindow.h"
 
+#include "shell/changepassworddialog.h"
+
 #include "host/session.h"
 #include "host/shellcontext.h"
 #include "host/ui/uiservices.h"
@@ -76,10 +78,20 @@ HostMainWindow::~HostMainWindow()
         SetHostShell(nullptr, nullptr);
 }
 
+void HostMainWindow::changePassword()
+{
+    ChangePasswordDialog dialog(ChangePasswordDialog::ChangeFn{}, this);
+    if (UiServices::instance().execModal(dialog) == QDialog::Accepted)
+        UiServices::instance().showMessage(UiServices::MessageKind::Information, QStringLiteral("Senha trocada."));
+}
+
 void HostMainWindow::buildMenus()
 {
     QMenu *arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
     arquivo->setObjectName(QStringLiteral("mnuArquivo"));
+    QAction *senha = arquivo->addAction(QStringLiteral("&Trocar senha..."), this, &HostMainWindow::changePassword);
+    senha->setObjectName(QStringLiteral("mnuTrocarSenha"));
+    arquivo->addSeparator();
     QAction *sair = arquivo->addAction(QStringLiteral("Sai&r"), this, &QWidget::close);
     sair->setObjectName(QStringLiteral("mnuSair"));
     sair->setShortcut(QKeySequence::Quit);

@@ -21,6 +21,8 @@ public:
     bool openModule(const QString &name);
     // Re-reads the session into the status bar (the processing date may have moved).
     void refreshStatus();
+    // "Arquivo > Trocar senha": the signed-in operator's own password.
+    void changePassword();
     // "Ajuda > Sobre": version and session.
     void showAbout();
     static QString aboutText();

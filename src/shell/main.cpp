@@ -4,6 +4,8 @@
 #include "shell/moduleopener.h"
 #include "shell/sessionconfig.h"
 #include "shell/shelloptions.h"
+#include "shell/signinclient.h"
+#include "shell/startsignin.h"
 #include "shell/terminationwatcher.h"
 
 #include "host/ui/desktopui.h"
@@ -90,6 +92,30 @@ int main(int argc, char **argv)
     DesktopUiServices ui;
     UiServices::install(&ui);
 
+    // A stop asked for while the sign-in dialog is open cancels it; later it closes the window.
+    TerminationWatcher termination;
+    HostMainWindow *mainWindow = nullptr;
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, [&mainWindow] {
+        // A message or dialog open at that moment is answered with its close button first;
+        // the main window closes once control is back in the main loop.
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        if (mainWindow)
+            QTimer::singleShot(0, mainWindow, &QWidget::close);
+    });
+
+    // Nothing opens before the server has said who is working.
+    const auto signedIn = signInAtStart(*settings.value(), *config, *options);
+    if (!signedIn) {
+        printErr(QStringLiteral("gestao: %1\n").arg(signedIn.error()));
+        UiServices::install(nullptr);
+        return 2;
+    }
+    if (!*signedIn) {
+        UiServices::install(nullptr);
+        return 0;
+    }
+
     int result = 0;
     {
         HostMainWindow window;
@@ -97,15 +123,7 @@ int main(int argc, char **argv)
         if (QScreen *screen = QGuiApplication::primaryScreen())
             window.setGeometry(screen->availableGeometry());
         window.showMaximized();
-
-        TerminationWatcher termination;
-        QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window, [&window] {
-            // A message or dialog open at that moment is answered with its close button first;
-            // the main window closes once control is back in the main loop.
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-            QTimer::singleShot(0, &window, &QWidget::close);
-        });
+        mainWindow = &window;
 
         // Modules open once the main window is on screen, so their screens find the MDI area shown.
         const QStringList modules = options->modules;
@@ -114,9 +132,11 @@ int main(int argc, char **argv)
                 window.openModule(module);
         });
         result = app.exec();
+        mainWindow = nullptr;
     }
     // The screens are gone with the main window; the packages finalise their units last.
     FinalizeOpenedModules();
+    signin::signOut();
     UiServices::install(nullptr);
     return result;
 }

@@ -27,6 +27,9 @@ std::unique_ptr<core::CommandLine> shellCommandLine(const QString &programName)
     line->addOption(QCommandLineOption(QStringLiteral("filial-exclusiva"),
                                        QStringLiteral("Sessão presa à filial: só a filial da sessão é aceita.")));
     line->addOption(valueOption("operador", "NOME", "Operador da sessão."));
+    line->addOption(valueOption("senha-arquivo", "ARQUIVO",
+                                "Lê a senha do operador da primeira linha de ARQUIVO (para scripts e quiosques;"
+                                " a variável GESTAO_SENHA também serve). A senha nunca vai na linha de comando."));
     line->addOption(valueOption("modulo", "NOME",
                                 "Abre o módulo NOME ao iniciar (por exemplo Pkg_qvr56200); pode ser repetida."));
     line->addOption(valueOption("config", "ARQUIVO",
@@ -130,6 +133,12 @@ core::Expected<ShellOptions> parseShellArguments(const QStringList &arguments)
         if (!name)
             return Result::failure(name.error());
         options.operatorName = *name;
+    }
+    if (line->isSet(QStringLiteral("senha-arquivo"))) {
+        const auto file = line->nonEmptyValue(QStringLiteral("senha-arquivo"));
+        if (!file)
+            return Result::failure(file.error());
+        options.passwordFile = *file;
     }
     for (const QString &module : line->values(QStringLiteral("modulo"))) {
         if (module.trimmed().isEmpty())

@@ -24,6 +24,7 @@ struct ShellOptions
     std::optional<QString> branch;
     std::optional<bool> branchBound;
     std::optional<QString> operatorName;
+    std::optional<QString> passwordFile; // the password of a sign-in without the dialog
     QStringList modules; // opened in this order once the main window is up
     QString configFile;
 };

@@ -137,7 +137,7 @@ private slots:
         }
         // Then one more from that address is told the server is busy
         WireClient sameMachine;
-        QVERIFY(sameMachine.connectTo(server.host(), server.port()));
+        QVERIFY(sameMachine.connectAnonymous(server.host(), server.port()));
         const auto refusal = sameMachine.readItem();
         QVERIFY(refusal.has_value());
         QVERIFY(core::RpcResponse::fromCbor(*refusal)->fault.contains(QStringLiteral("ocupado")));
@@ -248,7 +248,9 @@ private slots:
         reader.connectToHost(server.host(), server.port());
         QVERIFY(reader.waitForConnected(5000));
         reader.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
-        QByteArray requests;
+        // (signed in, so each answer is the whole list)
+        QByteArray requests = core::encodeFrame(
+            core::RpcRequest{0, QStringLiteral("session"), QStringLiteral("resume"), {server.sessionToken()}}.toCbor());
         for (quint64 id = 1; id <= 4000; ++id)
             requests += core::encodeFrame(
                 core::RpcRequest{id, QStringLiteral("QVR56200.rdmLancDesp"), QStringLiteral("GetLancamentos"), wideDates()}

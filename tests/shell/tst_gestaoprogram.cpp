@@ -1,5 +1,6 @@
 #include "support/serverprocess.h"
 #include "support/testdatabase.h"
+#include "support/testsessions.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -256,7 +257,7 @@ private slots:
     void shouldCloseInOrderOnSigterm()
     {
         QFETCH(QStringList, extra);
-        // Given the application running (no server: nothing is opened)
+        // Given the application running (no server: the sign-in dialog waits, nothing is opened)
         QTemporaryDir dir;
         QProcess p;
         p.start(program(), QStringList{"--config", emptySettingsFile(dir), "--servidor", "127.0.0.1:9",
@@ -283,9 +284,13 @@ private slots:
         QTemporaryDir dir;
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        // signed in as the demo operator, the password in the environment (as kiosks do)
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GESTAO_SENHA"), testsessions::kPassword);
+        p.setProcessEnvironment(environment);
         p.start(program(), {"--config", emptySettingsFile(dir), "--servidor", relay.address(),
-                            "--banco", db.address(), "--filial", "0001", "--operador", "teste", "--modulo",
-                            "Pkg_qvr56200"});
+                            "--banco", db.address(), "--filial", "0001", "--operador", testsessions::kLogin,
+                            "--modulo", "Pkg_qvr56200"});
         QVERIFY(p.waitForStarted());
         QVERIFY(waitUntilCatchingSigterm(p));
         // The screen is open once the server has answered its first call and the program is idle.

@@ -20,13 +20,16 @@ bool WireClient::connectFrom(const QHostAddress &source, const QString &host, qu
     if (!m_socket.bind(source))
         return false;
     m_socket.connectToHost(host, port);
-    return m_socket.waitForConnected(timeoutMs);
+    return m_socket.waitForConnected(timeoutMs) && resumeKnownSession(host, port);
 }
 
 bool WireClient::connectTo(const QString &host, quint16 port, int timeoutMs)
 {
-    if (!connectAnonymous(host, port, timeoutMs))
-        return false;
+    return connectAnonymous(host, port, timeoutMs) && resumeKnownSession(host, port);
+}
+
+bool WireClient::resumeKnownSession(const QString &host, quint16 port)
+{
     const QString token = testsessions::tokenFor(host, port);
     if (token.isEmpty())
         return true;

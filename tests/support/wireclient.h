@@ -17,7 +17,8 @@ public:
     // Connects and, when a test server there has signed in a demo operator, resumes that
     // session (see testsessions.h); connectAnonymous() leaves the connection signed out.
     bool connectTo(const QString &host, quint16 port, int timeoutMs = 5000);
-    // The same from a given local address (e.g. 127.0.0.2, another "machine" on loopback).
+    // The same from a given local address (e.g. 127.0.0.2, another "machine" on loopback),
+    // signed in as connectTo() is.
     bool connectFrom(const QHostAddress &source, const QString &host, quint16 port, int timeoutMs = 5000);
     bool connectAnonymous(const QString &host, quint16 port, int timeoutMs = 5000);
     void close();
@@ -59,6 +60,8 @@ private:
     core::FrameReader m_reader;
     quint64 m_nextId = 1;
     QString m_token;
+
+    bool resumeKnownSession(const QString &host, quint16 port);
 };
 
 // Helpers for data packets in assertions.
