@@ -3,7 +3,7 @@
 #include "admin/admincommands.h"
 #include "admin/passwordinput.h"
 #include "server/storage/database.h"
-#include "server/storage/databaseaddress.h"
+#include "core/databaseaddress.h"
 #include "server/storage/migrations.h"
 #include "server/storage/storageerror.h"
 
@@ -100,7 +100,7 @@ int runAdmin(const QStringList &arguments, std::FILE *in, std::FILE *out, std::F
         addressText = qEnvironmentVariable("GESTAO_DATABASE");
     if (addressText.isEmpty())
         return usage(QStringLiteral("informe o banco de dados com --database (ou GESTAO_DATABASE)."));
-    const auto address = server::DatabaseAddress::parse(addressText);
+    const auto address = core::DatabaseAddress::parse(addressText);
     if (!address.ok()) {
         print(err, QStringLiteral("gestao-admin: endereço do banco inválido: %1\n").arg(address.error()));
         return 1;

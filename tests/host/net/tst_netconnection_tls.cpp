@@ -2,6 +2,9 @@
 #include "host/session.h"
 #include "support/demoserver.h"
 #include "support/testcertificates.h"
+#include "support/testsessions.h"
+
+#include <QCborMap>
 
 #include <QtTest>
 
@@ -14,6 +17,7 @@ class tst_netconnection_tls : public QObject
     std::unique_ptr<TestCertificates> m_certificates;
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<ServerProcess> m_tlsServer;
+    QString m_token;
 
     void pointAt(TNetConnection &net, const ServerProcess &server)
     {
@@ -35,7 +39,21 @@ private slots:
             QStringList{QStringLiteral("--tls-cert"), m_certificates->serverCertificate(), QStringLiteral("--tls-key"),
                         m_certificates->serverKey()});
         QVERIFY2(m_tlsServer->start(), qPrintable(m_tlsServer->error()));
+        // The demo operator signs in over TLS; every connection of the tests presents the token.
+        TNetConnection session;
+        pointAt(session, *m_tlsServer);
+        session.ServerName = QStringLiteral("session");
+        session.SetServerTrust(TServerTrust{m_certificates->caFile(), {}});
+        const QCborMap answer = session
+                                    .AppServerCall(QStringLiteral("signIn"),
+                                                   {testsessions::kLogin, testsessions::kPassword, testsessions::kWorkstation})
+                                    .toMap()
+                                    .value(QStringLiteral("data"))
+                                    .toMap();
+        m_token = answer.value(QStringLiteral("token")).toString();
+        QVERIFY(!m_token.isEmpty());
     }
+    void init() { Session::instance().sessionToken = m_token; }
     void cleanupTestCase()
     {
         m_tlsServer.reset();
