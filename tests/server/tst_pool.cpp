@@ -86,8 +86,9 @@ private slots:
         ServerProcess second(db.address(), false);
         const bool secondStarted = second.start();
         WireClient other;
-        const bool secondServes = secondStarted && other.connectTo(second.host(), second.port())
-            && !other.call(QStringLiteral("GetTpDesp"), {0}).isFault;
+        // (the session signed in on the first server is known to the second: both keep it in the database)
+        const bool secondServes = secondStarted && other.connectAnonymous(second.host(), second.port())
+            && !other.resume(first.sessionToken()).isFault && !other.call(QStringLiteral("GetTpDesp"), {0}).isFault;
         // while the first still serves every one of its workstations
         {
             std::lock_guard lock(mutex);
