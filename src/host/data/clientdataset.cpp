@@ -3,6 +3,7 @@
 #include <QCborArray>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -85,7 +86,7 @@ void ClientDataSet::CreateDataSet()
     m_insertedAt = -1;
     m_modified = false;
     m_log.clear();
-    resetRows({});
+    resetRows(emptyStore());
     setState(State::Browse);
     notifyRecordChanged();
     if (AfterScroll)
@@ -101,7 +102,7 @@ void ClientDataSet::Close()
     m_modified = false;
     m_log.clear();
     m_state = State::Inactive; // before the reset: models see a closed dataset with no rows
-    resetRows({});
+    resetRows(emptyStore());
     m_state = State::Browse;
     setState(State::Inactive);
     notifyRecordChanged();
@@ -151,41 +152,31 @@ void ClientDataSet::SetData(core::DataPacket &&packet)
             sameLayout = false;
     }
 
-    std::vector<core::Row> rows;
-    rows.reserve(size_t(packet.rows.size()));
-    if (sameLayout) {
-        // The common case: the server sends our own layout; rows are taken over, not copied.
-        for (core::Row &r : packet.rows)
-            rows.push_back(std::move(r));
-        packet.rows.clear();
+    RowStore rows = emptyStore();
+    rows.reserve(packet.rows.size());
+    for (qsizetype r = 0; r < packet.rows.size(); ++r) {
+        // Each row of the packet is let go once stored, so the list does not exist twice.
+        const core::Row row = std::exchange(packet.rows[r], core::Row());
         for (int i = 0; i < n; ++i) {
             const Field &f = FieldAt(i);
-            if (f.DataType() != core::FieldType::String || f.Size() <= 0)
-                continue;
-            for (core::Row &r : rows) {
-                const QVariant &v = r.at(i);
-                if (v.typeId() != QMetaType::QString)
-                    continue;
-                const QString &text = *static_cast<const QString *>(v.constData());
-                if (text.size() > f.Size())
-                    r[i] = text.left(f.Size());
+            const QVariant &v = row.at(source[size_t(i)]);
+            if (sameLayout) {
+                // The common case: the server sends our own layout; only texts longer than
+                // their field are cut.
+                if (f.DataType() == core::FieldType::String && f.Size() > 0 && v.typeId() == QMetaType::QString
+                    && static_cast<const QString *>(v.constData())->size() > f.Size())
+                    rows.appendValue(static_cast<const QString *>(v.constData())->left(f.Size()));
+                else
+                    rows.appendValue(v);
+            } else {
+                rows.appendValue(packet.fields[source[size_t(i)]].type == f.DataType()
+                                         && f.DataType() != core::FieldType::String
+                                     ? v
+                                     : f.Coerce(v));
             }
-        }
-    } else {
-        for (const core::Row &r : packet.rows) {
-            core::Row row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i) {
-                const Field &f = FieldAt(i);
-                const QVariant &v = r.at(source[size_t(i)]);
-                row.append(packet.fields[source[size_t(i)]].type == f.DataType()
-                                   && f.DataType() != core::FieldType::String
-                               ? v
-                               : f.Coerce(v));
-            }
-            rows.push_back(std::move(row));
         }
     }
+    packet.rows.clear();
 
     m_editBuffer.clear();
     m_insertedAt = -1;
@@ -210,11 +201,11 @@ core::DataPacket ClientDataSet::ToPacket() const
 {
     core::DataPacket packet;
     packet.fields = FieldDefs();
-    packet.rows.reserve(qsizetype(m_rows.size()));
+    packet.rows.reserve(RecordCount());
     for (int i = 0; i < RecordCount(); ++i) {
         if (m_state == State::Insert && i == m_insertedAt)
             continue; // not posted yet
-        packet.rows.append(m_rows[size_t(i)]);
+        packet.rows.append(m_rows.row(i));
     }
     return packet;
 }
@@ -331,7 +322,7 @@ bool ClientDataSet::Locate(const QString &fieldName, const QVariant &value)
         return false; // a value the field cannot hold matches no row
     }
     for (int i = 0; i < RecordCount(); ++i) {
-        if (sameValue(m_rows[size_t(i)].at(f.Index()), wanted)) {
+        if (m_rows.matches(i, f.Index(), wanted)) {
             m_bof = false;
             m_eof = false;
             if (i != m_current)
@@ -348,7 +339,7 @@ QVariant ClientDataSet::ValueAt(int row, int fieldIndex) const
         return {};
     if (row == m_current && (m_state == State::Edit || m_state == State::Insert))
         return m_editBuffer.value(fieldIndex);
-    return m_rows[size_t(row)].value(fieldIndex);
+    return m_rows.value(row, fieldIndex);
 }
 
 // --- editing -------------------------------------------------------------------------------------
@@ -394,7 +385,7 @@ void ClientDataSet::Edit()
         Insert();
         return;
     }
-    m_editBuffer = m_rows[size_t(m_current)];
+    m_editBuffer = m_rows.row(m_current);
     m_modified = false;
     setState(State::Edit);
 }
@@ -412,16 +403,16 @@ void ClientDataSet::Post()
     core::Row values = std::move(m_editBuffer);
     m_editBuffer.clear();
     if (m_state == State::Insert) {
-        m_rows[size_t(at)] = values;
+        m_rows.replace(at, values);
         m_log.push_back({core::ChangeKind::Insert, std::move(values), at});
-    } else if (!sameValues(values, m_rows[size_t(at)])) {
+    } else if (core::Row stored = m_rows.row(at); !sameValues(values, stored)) {
         const int e = liveLogEntry(at);
         if (e >= 0) {
             m_log[size_t(e)].values = values;
         } else {
-            m_log.push_back({core::ChangeKind::Modify, values, at, m_rows[size_t(at)]});
+            m_log.push_back({core::ChangeKind::Modify, values, at, std::move(stored)});
         }
-        m_rows[size_t(at)] = std::move(values);
+        m_rows.replace(at, values);
     }
     m_insertedAt = -1;
     m_modified = false;
@@ -473,7 +464,7 @@ void ClientDataSet::Delete()
         BeforeDelete(*this);
 
     const int at = m_current;
-    core::Row values = m_rows[size_t(at)];
+    core::Row values = m_rows.row(at);
     const int e = liveLogEntry(at);
     if (e >= 0 && m_log[size_t(e)].kind == core::ChangeKind::Insert) {
         // Never reached the server: nothing to undo there.
@@ -504,7 +495,7 @@ void ClientDataSet::EmptyDataSet()
     m_modified = false;
     m_log.clear();
     m_state = State::Browse;
-    resetRows({});
+    resetRows(emptyStore());
     setState(State::Browse);
     notifyRecordChanged();
 }
@@ -608,15 +599,26 @@ void ClientDataSet::moveTo(int row)
         AfterScroll(*this);
 }
 
-void ClientDataSet::resetRows(std::vector<core::Row> rows)
+RowStore ClientDataSet::emptyStore() const
+{
+    std::vector<core::FieldType> types;
+    types.reserve(m_fields.size());
+    for (const auto &f : m_fields)
+        types.push_back(f->DataType());
+    RowStore store;
+    store.reset(std::move(types));
+    return store;
+}
+
+void ClientDataSet::resetRows(RowStore rows)
 {
     const bool quiet = suppressed();
     if (!quiet)
         emit rowsAboutToReset();
     m_rows = std::move(rows);
-    m_current = m_rows.empty() ? -1 : 0;
+    m_current = IsEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = IsEmpty();
     if (!quiet)
         emit rowsReset();
 }
@@ -627,7 +629,7 @@ void ClientDataSet::insertRowAt(int row, core::Row values)
     if (!quiet)
         emit rowAboutToBeInserted(row);
     shiftLog(row, +1);
-    m_rows.insert(m_rows.begin() + row, std::move(values));
+    m_rows.insert(row, values);
     if (!quiet)
         emit rowInserted(row);
 }
@@ -637,7 +639,7 @@ void ClientDataSet::removeRowAt(int row)
     const bool quiet = suppressed();
     if (!quiet)
         emit rowAboutToBeRemoved(row);
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.erase(row);
     shiftLog(row, -1);
     if (!quiet)
         emit rowRemoved(row);

@@ -3,6 +3,7 @@
 #include "host/hostexport.h"
 #include "host/data/edatabaseerror.h"
 #include "host/data/field.h"
+#include "host/data/rowstore.h"
 #include "core/changepacket.h"
 #include "core/datapacket.h"
 
@@ -14,7 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
-// In-memory table with persistent typed fields, a current row, states and a change log.
+// In-memory table with persistent typed fields, a current row, states and a change log. The rows
+// are kept packed (RowStore); a field's QVariant is made when it is read.
 // Loaded whole from a data packet (SetData); gives its change log as a change packet (GetDelta).
 class GESTAO_HOST_EXPORT ClientDataSet : public QObject
 {
@@ -71,8 +73,8 @@ public:
     bool RevertLastDeletion();
 
     // --- rows and cursor ---
-    int RecordCount() const { return int(m_rows.size()); }
-    bool IsEmpty() const { return m_rows.empty(); }
+    int RecordCount() const { return m_rows.rowCount(); }
+    bool IsEmpty() const { return m_rows.rowCount() == 0; }
     int RecNo() const { return m_current; } // 0-based, -1 when empty
     void SetRecNo(int row);
     void First();
@@ -135,7 +137,8 @@ private:
     void requireEditing() const;
     void checkBrowseMode(); // posts a modified edit, cancels an untouched one
     void moveTo(int row);
-    void resetRows(std::vector<core::Row> rows);
+    RowStore emptyStore() const; // no rows, the columns of the fields
+    void resetRows(RowStore rows);
     void insertRowAt(int row, core::Row values);
     void removeRowAt(int row);
     void shiftLog(int from, int delta);
@@ -145,7 +148,7 @@ private:
     bool suppressed(); // true (and a refresh remembered) while controls are disabled
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<core::Row> m_rows;
+    RowStore m_rows;
     struct LogEntry
     {
         core::ChangeKind kind;
