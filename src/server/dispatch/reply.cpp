@@ -1,7 +1,7 @@
 #include "server/dispatch/reply.h"
 
 #include "core/framing.h"
-#include "server/rules/packetencoder.h"
+#include "core/packetencoder.h"
 
 #include <QtEndian>
 
@@ -33,7 +33,7 @@ QByteArray Reply::head() const
                 core::RpcResponse::failure(response.id, QStringLiteral("Resposta maior que o limite de 64 MiB.")).toCbor());
         return framed(response.toCbor().toCbor());
     }
-    const QByteArray prefix = encodedResponsePrefix(response.id);
+    const QByteArray prefix = core::encodedResponsePrefix(response.id);
     QByteArray head(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(prefix.size() + encodedResult.size()), head.data());
     head.append(prefix);

@@ -2,18 +2,13 @@
 
 #include "core/framing.h"
 #include "core/money.h"
-#include "core/sqldate.h"
 #include "server/dispatch/arguments.h"
 #include "server/rules/codefilter.h"
-#include "server/rules/packetencoder.h"
+#include "core/packetencoder.h"
 #include "server/rules/packetfields.h"
 #include "server/storage/database.h"
-#include "server/storage/sqlitereader.h"
+#include "server/storage/postinglistreader.h"
 #include "server/storage/storageerror.h"
-
-#include <QScopeGuard>
-#include <QSqlQuery>
-
 
 #include <cmath>
 #include <type_traits>
@@ -48,66 +43,24 @@ QByteArray ListingRules::list(const Criteria &c)
     if (!types.ok())
         return fail(types.error());
 
-    // The filter, shared by both ways of reading.
-    QString where = QStringLiteral(" WHERE L.DTLANCDESP >= {date} AND L.DTLANCDESP <= {date}");
-    QVariantList values{Dialect::dateText(c.from), Dialect::dateText(c.to)};
+    PostingListReader::Filter filter;
+    filter.from = c.from;
+    filter.to = c.to;
     if (!c.anyValue) {
         // Strictly between the two bounds, in whole cents: the client widens its bounds by a
         // thousandth, so a typed 10,00 to 20,00 selects both ends.
         const long double lo = std::floor((long double)c.valueAbove * 100.0L) + 1;
         const long double hi = std::ceil((long double)c.valueBelow * 100.0L) - 1;
         const long double limit = 9.0e17L;
-        where += QStringLiteral(" AND L.VRLANCDESP >= ? AND L.VRLANCDESP <= ?");
-        values << qint64(std::clamp(lo, -limit, limit)) << qint64(std::clamp(hi, -limit, limit));
+        filter.cents = std::make_pair(qint64(std::clamp(lo, -limit, limit)), qint64(std::clamp(hi, -limit, limit)));
     }
     if (branches->none() || (typeFilter->mode == CodeFilter::Mode::Codes && types->isEmpty()))
-        return PacketEncoder(packetfields::lancamentos()).finish();
-    if (!branches->all()) {
-        where += QStringLiteral(" AND L.CDFILIAL IN ") + placeholders(branches->codes.size());
-        for (const QString &code : branches->codes)
-            values << code;
-    }
-    if (!typeFilter->all()) {
-        where += QStringLiteral(" AND L.CDTIPODESP IN ") + placeholders(types->size());
-        for (qint64 code : *types)
-            values << code;
-    }
-    where += QStringLiteral(" ORDER BY L.DTLANCDESP, L.NRSEQLANCDESP");
-
-    if (auto encoded = listDirect(where, values))
-        return checkedSize(std::move(*encoded));
-
-    PacketEncoder out(packetfields::lancamentos());
-    QSqlQuery &q = m_db.run(QStringLiteral(
-                                "SELECT L.CDTIPODESP, L.DSLANCDESP, L.CDEMPRESA, E.NMEMPRESA, L.DTLANCDESP,"
-                                " COALESCE(L.NRLANCCONT, ''), L.CDFILIAL, F.NMFILIAL, L.CDCENTCUST, C.NMCENTCUST,"
-                                " L.VRLANCDESP, T.NMDESPESA, L.NRSEQLANCDESP"
-                                " FROM LANCDESP L"
-                                " LEFT JOIN EMPRESA E ON E.CDEMPRESA = L.CDEMPRESA"
-                                " LEFT JOIN FILIAL F ON F.CDFILIAL = L.CDFILIAL"
-                                " LEFT JOIN CENTCUST C ON C.CDCENTCUST = L.CDCENTCUST"
-                                " LEFT JOIN TIPODESP T ON T.CDTIPODESP = L.CDTIPODESP")
-                                + where,
-                            values);
-    while (q.next()) {
-        out.beginRow(13);
-        out.number(double(q.value(0).toLongLong()));
-        out.text(q.value(1).toString());
-        out.text(q.value(2).toString());
-        out.text(q.value(3).toString());
-        out.day(core::sqlDate(q.value(4)));
-        out.text(q.value(5).toString());
-        out.text(q.value(6).toString());
-        out.text(q.value(7).toString());
-        out.text(q.value(8).toString());
-        out.text(q.value(9).toString());
-        out.number(core::fromCents(q.value(10).toLongLong()));
-        out.text(q.value(11).toString());
-        out.number(double(q.value(12).toLongLong()));
-        out.endRow();
-    }
-    q.finish();
-    return checkedSize(out.finish());
+        return core::PacketEncoder(packetfields::lancamentos()).finish();
+    if (!branches->all())
+        filter.branches = branches->codes;
+    if (!typeFilter->all())
+        filter.types = *types;
+    return checkedSize(encode(filter));
 }
 
 namespace {
@@ -117,12 +70,11 @@ template <typename Key>
 QHash<Key, QByteArray> namesOf(Database &db, const QString &sql)
 {
     QHash<Key, QByteArray> names;
-    auto r = SqliteReader::open(db, sql, {});
-    while (r && r->next()) {
+    for (const QVariantList &row : db.rows(sql)) {
         if constexpr (std::is_same_v<Key, qint64>)
-            names.insert(r->integer(0), r->utf8(1).toByteArray());
+            names.insert(row.value(0).toLongLong(), row.value(1).toString().toUtf8());
         else
-            names.insert(r->utf8(0).toByteArray(), r->utf8(1).toByteArray());
+            names.insert(row.value(0).toString().toUtf8(), row.value(1).toString().toUtf8());
     }
     return names;
 }
@@ -135,64 +87,40 @@ QByteArrayView nameOf(const QHash<QByteArray, QByteArray> &names, QByteArrayView
 
 } // namespace
 
-std::optional<QByteArray> ListingRules::listDirect(const QString &where, const QVariantList &values)
+QByteArray ListingRules::encode(const PostingListReader::Filter &filter)
 {
-    auto postings = SqliteReader::open(m_db,
-                                       QStringLiteral("SELECT L.CDTIPODESP, L.DSLANCDESP, L.CDEMPRESA, L.DTLANCDESP,"
-                                                      " COALESCE(L.NRLANCCONT, ''), L.CDFILIAL, L.CDCENTCUST,"
-                                                      " L.VRLANCDESP, L.NRSEQLANCDESP FROM LANCDESP L")
-                                           + where,
-                                       values);
-    if (!postings)
-        return std::nullopt;
-    // One read transaction: the names and the postings come from the same moment.
-    m_db.control(QStringLiteral("BEGIN"));
-    const auto endRead = qScopeGuard([&] {
-        postings.reset();
-        try {
-            m_db.control(QStringLiteral("COMMIT"));
-        } catch (const StorageError &) {
-            m_db.markBroken();
-        }
-    });
+    using C = PostingListReader;
+    auto postings = PostingListReader::open(m_db, filter);
     // The companies, branches, cost centres and types are few and the postings many: their
-    // names are looked up here rather than joined in row by row.
+    // names are looked up here rather than joined in row by row. They are read inside the
+    // reader's transaction, so names and postings come from the same moment.
     const auto companies = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDEMPRESA, NMEMPRESA FROM EMPRESA"));
     const auto branches = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDFILIAL, NMFILIAL FROM FILIAL"));
     const auto centres = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDCENTCUST, NMCENTCUST FROM CENTCUST"));
     const auto types = namesOf<qint64>(m_db, QStringLiteral("SELECT CDTIPODESP, NMDESPESA FROM TIPODESP"));
 
-    PacketEncoder out(packetfields::lancamentos());
-    SqliteReader &r = *postings;
-    QHash<QByteArray, QDate> days; // few distinct days, many rows
+    core::PacketEncoder out(packetfields::lancamentos());
+    PostingListReader &r = *postings;
     while (r.next()) {
-        const QByteArrayView company = r.utf8(2);
+        const QByteArrayView company = r.utf8(C::Company);
         out.beginRow(13);
-        const qint64 type = r.integer(0);
+        const qint64 type = r.integer(C::Type);
         out.number(double(type));
-        out.utf8Text(r.utf8(1));
+        out.utf8Text(r.utf8(C::Description));
         out.utf8Text(company);
         out.utf8Text(nameOf(companies, company));
-        if (r.isNull(3)) {
-            out.day(QDate());
-        } else {
-            const QByteArrayView text = r.utf8(3);
-            auto it = days.constFind(QByteArray::fromRawData(text.data(), text.size()));
-            if (it == days.constEnd())
-                it = days.insert(text.toByteArray(), core::sqlDay(QString::fromUtf8(text)));
-            out.day(it.value());
-        }
-        out.utf8Text(r.utf8(4));
-        const QByteArrayView branch = r.utf8(5);
+        out.day(r.day(C::Day));
+        out.utf8Text(r.utf8(C::AccountingNumber));
+        const QByteArrayView branch = r.utf8(C::Branch);
         out.utf8Text(branch);
         out.utf8Text(nameOf(branches, branch));
-        const QByteArrayView centre = r.utf8(6);
+        const QByteArrayView centre = r.utf8(C::Centre);
         out.utf8Text(centre);
         out.utf8Text(nameOf(centres, centre));
-        out.number(core::fromCents(r.integer(7)));
+        out.number(core::fromCents(r.integer(C::Cents)));
         const auto typeName = types.constFind(type);
-        out.utf8Text(!r.isNull(0) && typeName != types.constEnd() ? QByteArrayView(typeName.value()) : QByteArrayView());
-        out.number(double(r.integer(8)));
+        out.utf8Text(!r.isNull(C::Type) && typeName != types.constEnd() ? QByteArrayView(typeName.value()) : QByteArrayView());
+        out.number(double(r.integer(C::Sequence)));
         out.endRow();
     }
     return out.finish();

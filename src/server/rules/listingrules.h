@@ -2,6 +2,7 @@
 
 #include "core/serverresult.h"
 #include "server/rules/branchaccess.h"
+#include "server/storage/postinglistreader.h"
 
 #include <QDate>
 #include <QVariantList>
@@ -37,8 +38,7 @@ public:
 
 private:
     static QByteArray checkedSize(QByteArray encoded);
-    // The list read through the SQLite library itself; nothing when this connection cannot be.
-    std::optional<QByteArray> listDirect(const QString &where, const QVariantList &values);
+    QByteArray encode(const PostingListReader::Filter &filter);
 
     Database &m_db;
     BranchAccess m_access;

@@ -1,4 +1,4 @@
-#include "server/rules/packetencoder.h"
+#include "core/packetencoder.h"
 
 #include <QCborValue>
 #include <QUtf8StringView>
@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <cstring>
 
-namespace server {
+namespace core {
 
-PacketEncoder::PacketEncoder(const core::FieldList &fields)
+PacketEncoder::PacketEncoder(const FieldList &fields)
 {
     m_bytes.resize(1 << 16);
     head(5, 1); // {"data": {"fields": [...], "rows": [_ ...]}}
     utf8Text("data");
     head(5, 2);
     utf8Text("fields");
-    const QByteArray encodedFields = core::fieldsToCbor(fields).toCbor();
+    const QByteArray encodedFields = fieldsToCbor(fields).toCbor();
     put(encodedFields.constData(), encodedFields.size());
     utf8Text("rows");
     put(char(0x9f));
@@ -101,4 +101,4 @@ QByteArray encodedResponsePrefix(quint64 id)
     return body;
 }
 
-} // namespace server
+} // namespace core

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace server {
+namespace core {
 
 // Writes a large answer straight into its wire bytes while the rows are read, instead of
 // building a value tree first: the encoded server result {"data": {"fields", "rows"}}. The rows
@@ -19,7 +19,7 @@ namespace server {
 class PacketEncoder
 {
 public:
-    explicit PacketEncoder(const core::FieldList &fields);
+    explicit PacketEncoder(const FieldList &fields);
 
     void beginRow(int columns) { head(4, quint64(columns)); }
     void endRow() {}
@@ -63,4 +63,4 @@ private:
 // follow it.
 QByteArray encodedResponsePrefix(quint64 id);
 
-} // namespace server
+} // namespace core
