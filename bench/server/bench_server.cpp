@@ -13,6 +13,7 @@
 #include "core/serverresult.h"
 #include "core/wirevalue.h"
 #include "host/data/clientdataset.h"
+#include "host/data/packetloader.h"
 #include "host/net/netconnection.h"
 #include "server/app/log.h"
 #include "server/dispatch/sessioninfo.h"
@@ -164,10 +165,11 @@ void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
         t.start();
         ClientDataSet cds;
         addListFields(cds);
-        auto packet = net.AppServerCallPacket(QStringLiteral("GetLancamentos"), args);
+        PacketLoader loader(cds);
+        auto packet = net.AppServerCallPacket(QStringLiteral("GetLancamentos"), args, &loader);
         if (!packet)
             qFatal("GetLancamentos: %s", qPrintable(packet.error()));
-        cds.SetData(std::move(packet).value());
+        loader.finish(std::move(packet).value());
         if (cds.RecordCount() != kListRows)
             state.SkipWithError("wrong row count");
         times.push_back(t.nsecsElapsed() / 1e6);
@@ -236,8 +238,9 @@ void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
     malloc_trim(0);
     const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
     {
-        auto packet = net.AppServerCallPacket(QStringLiteral("GetLancamentos"), args);
-        kept.SetData(std::move(packet).value());
+        PacketLoader loader(kept);
+        auto packet = net.AppServerCallPacket(QStringLiteral("GetLancamentos"), args, &loader);
+        loader.finish(std::move(packet).value());
     }
     // The answer and its decoded tree are gone; what is left is the dataset.
     malloc_trim(0);

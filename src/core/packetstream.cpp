@@ -483,8 +483,15 @@ Expected<PacketResponse> decodeThroughTree(const QByteArray &body)
 
 Expected<PacketResponse> decodePacketResponse(const QByteArray &body)
 {
-    if (auto fast = decodePacketResponseFast(body))
+    return decodePacketResponse(body, nullptr);
+}
+
+Expected<PacketResponse> decodePacketResponse(const QByteArray &body, RowSink *sink)
+{
+    if (auto fast = decodePacketResponseFast(body, sink))
         return std::move(*fast);
+    if (sink)
+        sink->discard();
     return decodePacketResponseGeneral(body);
 }
 

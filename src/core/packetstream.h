@@ -2,6 +2,7 @@
 
 #include "core/datapacket.h"
 #include "core/expected.h"
+#include "core/rowsink.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,17 +31,21 @@ struct PacketResponse
     // e.g. a reply to some other call that carries no packet).
     QString packetError;
     DataPacket packet;
+    // The packet's rows went to the RowSink given to the decoder (packet.rows is then empty).
+    bool rowsInSink = false;
 };
 
 // Decodes one whole frame body. Failure: the bytes are not a well-formed answer at all.
 // Three decodings in turn, fastest first, each taking what the one before it declined.
 Expected<PacketResponse> decodePacketResponse(const QByteArray &body);
+// The same, with the rows given to the sink where the fastest decoding takes them.
+Expected<PacketResponse> decodePacketResponse(const QByteArray &body, RowSink *sink);
 
 // The first of them on its own: a cursor over the bytes that takes only the forms the server
 // writes for lists (definite texts, tag 0 dates, rows after fields, no other keys) and declines
 // (nullopt) anything else, malformed bytes included, leaving the message to the others. What it
 // takes it decodes exactly as they would; public so that tests can hold it against them.
-std::optional<PacketResponse> decodePacketResponseFast(const QByteArray &body);
+std::optional<PacketResponse> decodePacketResponseFast(const QByteArray &body, RowSink *sink = nullptr);
 // The same for bytes holding exactly one data packet (DataPacket::fromCborBytes tries it first).
 std::optional<DataPacket> decodeDataPacketFast(const QByteArray &bytes);
 // The other two (a stream reader, then a QCborValue tree), for the same comparison.

@@ -162,7 +162,7 @@ private:
 class FastPacketDecoder
 {
 public:
-    explicit FastPacketDecoder(QByteArrayView bytes) : c(bytes) {}
+    explicit FastPacketDecoder(QByteArrayView bytes, RowSink *sink = nullptr) : c(bytes), m_sink(sink) {}
 
     // {"id": n, "result": {"data": packet} or {"error": text}}, keys in either order.
     bool response(PacketResponse *out)
@@ -191,7 +191,7 @@ public:
         return c.atEnd();
     }
 
-    bool packetOnly(DataPacket *out) { return packet(out) && c.atEnd(); }
+    bool packetOnly(DataPacket *out) { return packet(out, nullptr) && c.atEnd(); }
 
 private:
     bool serverResult(PacketResponse *out)
@@ -201,7 +201,7 @@ private:
         if (!c.head(5, &entries) || entries != 1 || !c.text(&key))
             return false;
         if (key == QByteArrayView("data"))
-            return packet(&out->packet);
+            return packet(&out->packet, &out->rowsInSink);
         QByteArrayView text;
         if (key != QByteArrayView("error") || !c.text(&text)
             || !QUtf8StringView(text.data(), text.size()).isValidUtf8())
@@ -211,7 +211,7 @@ private:
         return true;
     }
 
-    bool packet(DataPacket *out)
+    bool packet(DataPacket *out, bool *rowsInSink)
     {
         quint64 entries;
         QByteArrayView key;
@@ -221,7 +221,63 @@ private:
             return false;
         if (!c.text(&key) || key != QByteArrayView("rows"))
             return false;
+        if (rowsInSink && m_sink && m_sink->beginRows(out->fields)) {
+            *rowsInSink = true;
+            return rowsIntoSink(out->fields);
+        }
         return rows(out->fields, &out->rows);
+    }
+
+    // The same rows as rows() reads, value by value into the sink.
+    bool rowsIntoSink(const FieldList &fields)
+    {
+        const bool indefinite = c.skipByte(0x9f);
+        quint64 count = 0;
+        if (!indefinite && !c.head(4, &count))
+            return false;
+        const qsizetype n = fields.size();
+        m_types.clear();
+        for (const FieldDef &f : fields)
+            m_types.push_back(f.type);
+        m_columns.assign(size_t(n), detail::ColumnCache());
+        for (quint64 i = 0; indefinite || i < count; ++i) {
+            if (indefinite && c.skipByte(0xff))
+                return true;
+            quint64 size;
+            if (!c.head(4, &size) || size != quint64(n))
+                return false;
+            for (qsizetype col = 0; col < n; ++col) {
+                if (!valueIntoSink(m_types[size_t(col)], m_columns[size_t(col)]))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool valueIntoSink(FieldType type, detail::ColumnCache &cache)
+    {
+        if (type == FieldType::String) {
+            uchar b;
+            if (!c.next(&b))
+                return false;
+            if (b == 0xf6 || b == 0xf7) {
+                m_sink->null();
+                return true;
+            }
+            QByteArrayView bytes;
+            if ((b >> 5) != 3 || !c.textBytes(b & 0x1f, &bytes) || !QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8())
+                return false;
+            m_sink->text(bytes);
+            return true;
+        }
+        QVariant v;
+        if (!value(type, cache, &v))
+            return false;
+        if (v.isValid())
+            m_sink->value(v);
+        else
+            m_sink->null();
+        return true;
     }
 
     // Few and small, with optional keys: read the way the other decodings read them.
@@ -390,16 +446,17 @@ private:
     }
 
     ByteCursor c;
+    RowSink *m_sink = nullptr;
     std::vector<FieldType> m_types;
     std::vector<detail::ColumnCache> m_columns;
 };
 
 } // namespace
 
-std::optional<PacketResponse> decodePacketResponseFast(const QByteArray &body)
+std::optional<PacketResponse> decodePacketResponseFast(const QByteArray &body, RowSink *sink)
 {
     PacketResponse out;
-    if (!FastPacketDecoder(body).response(&out))
+    if (!FastPacketDecoder(body, sink).response(&out))
         return std::nullopt;
     return out;
 }

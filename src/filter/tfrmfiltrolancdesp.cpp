@@ -8,6 +8,7 @@
 #include "host/data/clientdataset.h"
 #include "host/data/datasource.h"
 #include "host/data/field.h"
+#include "host/data/packetloader.h"
 #include "host/messages.h"
 #include "host/net/netconnection.h"
 #include "host/routines.h"
@@ -397,10 +398,11 @@ void TfrmFiltroLancDesp::sbtConfirmaClick(QObject *sender)
                                vrFinPesq, stValor, stFilial, stTipo};
     // The list can be large: decoded straight from the answer's bytes into the dataset's rows.
     // A business error is shown like CheckResultServ shows it, and ends the action.
-    auto postings = filter_detail::expenseConnection().AppServerCallPacket(QStringLiteral("GetLancamentos"), args);
+    PacketLoader loader(*frmLancDesp->cdsLancamentos);
+    auto postings = filter_detail::expenseConnection().AppServerCallPacket(QStringLiteral("GetLancamentos"), args, &loader);
     if (!postings)
         MensErro(postings.error(), true);
-    frmLancDesp->cdsLancamentos->SetData(std::move(postings).value());
+    loader.finish(std::move(postings).value());
 
     close();
 }

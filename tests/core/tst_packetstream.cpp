@@ -17,6 +17,39 @@ using namespace core;
 
 // Decoding packets straight from bytes gives what the QCborValue path gives, and refuses what
 // it refuses; the byte cursor in front gives what the stream reader gives and declines the rest.
+class RecordingSink final : public core::RowSink
+{
+public:
+    bool accept = true;
+    bool discarded = false;
+    core::FieldList fields;
+    QList<QVariant> values;
+
+    bool beginRows(const core::FieldList &f) override
+    {
+        if (!accept)
+            return false;
+        fields = f;
+        return true;
+    }
+    void null() override { values.append(QVariant()); }
+    void text(QByteArrayView utf8) override { values.append(QString::fromUtf8(utf8)); }
+    void value(const QVariant &v) override { values.append(v); }
+    void discard() override
+    {
+        discarded = true;
+        values.clear();
+    }
+    bool complete() const { return !fields.isEmpty() && values.size() % fields.size() == 0; }
+    QList<core::Row> rows() const
+    {
+        QList<core::Row> out;
+        for (qsizetype i = 0; i + fields.size() <= values.size(); i += fields.size())
+            out.append(values.mid(i, fields.size()));
+        return out;
+    }
+};
+
 class tst_packetstream : public QObject
 {
     Q_OBJECT
@@ -375,6 +408,54 @@ private slots:
         QCOMPARE(fast->packet.rows.at(4).at(2), QVariant::fromValue(std::numeric_limits<qint64>::min()));
         // and the texts of a column share their buffers, as in the stream reader
         QCOMPARE(fast->packet.rows.at(0).at(0).toString().constData(), fast->packet.rows.at(4).at(0).toString().constData());
+    }
+
+    void shouldGiveASinkTheRowsTheCursorDecodes_data()
+    {
+        QTest::addColumn<bool>("indefinite");
+        QTest::newRow("rows of unknown number") << true;
+        QTest::newRow("rows counted") << false;
+    }
+    void shouldGiveASinkTheRowsTheCursorDecodes()
+    {
+        // Given a list answer in the server's forms and a sink that takes it
+        QFETCH(bool, indefinite);
+        const QByteArray body = listAnswer(42, packetBytes(formRows(true), indefinite));
+        RecordingSink sink;
+        // When it is decoded into the sink
+        const auto intoSink = decodePacketResponse(body, &sink);
+        // Then the sink holds exactly the rows the decoding gives without one, and the packet none
+        QVERIFY(intoSink.ok());
+        QVERIFY(intoSink->rowsInSink);
+        QVERIFY(intoSink->packet.rows.isEmpty());
+        const auto plain = decodePacketResponse(body);
+        QVERIFY(plain.ok() && !plain->rowsInSink);
+        QCOMPARE(intoSink->packet.fields, plain->packet.fields);
+        QCOMPARE(sink.fields, plain->packet.fields);
+        QVERIFY(sink.complete());
+        QCOMPARE(sink.rows(), plain->packet.rows);
+        for (qsizetype r = 0; r < plain->packet.rows.size(); ++r)
+            for (qsizetype c = 0; c < plain->packet.rows[r].size(); ++c)
+                QCOMPARE(sink.rows()[r][c].typeId(), plain->packet.rows[r][c].typeId());
+    }
+
+    void shouldLeaveTheRowsInThePacketWhenTheSinkDeclinesOrTheCursorCannot()
+    {
+        const QByteArray body = listAnswer(43, packetBytes(formRows(true), true));
+        // a sink that declines the layout
+        RecordingSink declining;
+        declining.accept = false;
+        const auto declined = decodePacketResponse(body, &declining);
+        QVERIFY(declined.ok() && !declined->rowsInSink);
+        QCOMPARE(declined->packet.rows, decodePacketResponse(body)->packet.rows);
+        QVERIFY(declining.values.isEmpty());
+        // an answer the cursor gives up on half-way: the sink is told to drop what it took
+        const QByteArray cut = body.left(body.size() - 3);
+        RecordingSink taking;
+        const auto broken = decodePacketResponse(cut, &taking);
+        QVERIFY(taking.discarded);
+        QVERIFY(taking.values.isEmpty());
+        QVERIFY(!broken.ok() || !broken->rowsInSink);
     }
 
     void shouldDecodeABusinessRefusalFast()

@@ -125,16 +125,58 @@ void ClientDataSet::SetData(const core::DataPacket &packet)
     SetData(core::DataPacket(packet)); // rows are implicitly shared: copying them is cheap
 }
 
+void ClientDataSet::adoptPacketFields(const core::FieldList &fields)
+{
+    if (!m_fields.empty() && !m_fieldsFromPacket)
+        return;
+    if (FieldDefs() != fields) {
+        m_fields.clear();
+        for (const core::FieldDef &def : fields)
+            m_fields.push_back(std::make_unique<Field>(this, FieldCount(), def));
+    }
+    m_fieldsFromPacket = true;
+}
+
+bool ClientDataSet::TakesPacketLayout(const core::FieldList &fields) const
+{
+    if (fields.isEmpty())
+        return false;
+    if (m_fields.empty() || m_fieldsFromPacket)
+        return true;
+    if (fields.size() != FieldCount())
+        return false;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (core::indexOfField(fields, FieldAt(i).FieldName()) != i || fields[i].type != FieldAt(i).DataType())
+            return false;
+    }
+    return true;
+}
+
+void ClientDataSet::SetRows(const core::FieldList &fields, RowStore &&rows)
+{
+    if (!TakesPacketLayout(fields) || rows.columnCount() != fields.size())
+        throw EDatabaseError(QStringLiteral("Pacote de dados inválido: campos diferentes dos do conjunto de dados."));
+    adoptPacketFields(fields);
+    replaceContent(std::move(rows));
+}
+
+void ClientDataSet::replaceContent(RowStore &&rows)
+{
+    m_editBuffer.clear();
+    m_insertedAt = -1;
+    m_modified = false;
+    m_log.clear();
+    m_state = State::Browse;
+    resetRows(std::move(rows));
+    emit stateChanged(); // also when it was browse already: a reload is a new dataset
+    notifyRecordChanged();
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
 void ClientDataSet::SetData(core::DataPacket &&packet)
 {
-    if (m_fields.empty() || m_fieldsFromPacket) {
-        if (FieldDefs() != packet.fields) {
-            m_fields.clear();
-            for (const core::FieldDef &def : packet.fields)
-                m_fields.push_back(std::make_unique<Field>(this, FieldCount(), def));
-        }
-        m_fieldsFromPacket = true;
-    }
+    adoptPacketFields(packet.fields);
 
     // Everything is checked and converted before the current content is touched: a refused
     // packet leaves the dataset as it was.
@@ -177,17 +219,7 @@ void ClientDataSet::SetData(core::DataPacket &&packet)
         }
     }
     packet.rows.clear();
-
-    m_editBuffer.clear();
-    m_insertedAt = -1;
-    m_modified = false;
-    m_log.clear();
-    m_state = State::Browse;
-    resetRows(std::move(rows));
-    emit stateChanged(); // also when it was browse already: a reload is a new dataset
-    notifyRecordChanged();
-    if (AfterScroll)
-        AfterScroll(*this);
+    replaceContent(std::move(rows));
 }
 
 QCborValue ClientDataSet::GetData() const

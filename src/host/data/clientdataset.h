@@ -60,6 +60,11 @@ public:
     void SetData(const QCborValue &packet);
     void SetData(const core::DataPacket &packet);
     void SetData(core::DataPacket &&packet); // takes the rows over
+    // Packed rows in the packet's layout, from a decoder that filled them (PacketLoader); the
+    // rest as SetData. TakesPacketLayout: whether such rows can be taken (the dataset's own
+    // layout, or any for a dataset that takes its fields from the packet).
+    bool TakesPacketLayout(const core::FieldList &fields) const;
+    void SetRows(const core::FieldList &fields, RowStore &&rows);
     // The content as a data packet; null QCborValue when closed.
     QCborValue GetData() const;
     core::DataPacket ToPacket() const;
@@ -132,6 +137,8 @@ signals:
 
 private:
     void setState(State s);
+    void adoptPacketFields(const core::FieldList &fields);
+    void replaceContent(RowStore &&rows);
     void notifyRecordChanged();
     void requireActive() const;
     void requireEditing() const;

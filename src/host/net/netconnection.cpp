@@ -245,12 +245,13 @@ QCborValue TNetConnection::AppServerCall(const QString &method, const QVariantLi
     return readResponse(sendRequest(method, args));
 }
 
-core::Expected<core::DataPacket> TNetConnection::AppServerCallPacket(const QString &method, const QVariantList &args)
+core::Expected<core::DataPacket> TNetConnection::AppServerCallPacket(const QString &method, const QVariantList &args,
+                                                                     core::RowSink *rows)
 {
     using R = core::Expected<core::DataPacket>;
     const quint64 id = sendRequest(method, args);
     while (true) {
-        auto response = core::decodePacketResponse(readResponseBody());
+        auto response = core::decodePacketResponse(readResponseBody(), rows);
         if (!response.ok())
             lost(QStringLiteral("resposta malformada: %1").arg(response.error()));
         if (response->id == 0 && response->isFault)

@@ -4,6 +4,7 @@
 #include "host/net/neterror.h"
 #include "core/datapacket.h"
 #include "core/expected.h"
+#include "core/rowsink.h"
 
 #include <QCborArray>
 #include <QCborValue>
@@ -110,7 +111,10 @@ public:
     // from the received bytes straight into rows, with no intermediate QCborValue tree.
     // Failure holds the server's business error text (what CheckResultServ would show). Throws
     // ENetError as AppServerCall does, and also when the answer carries no valid packet.
-    core::Expected<core::DataPacket> AppServerCallPacket(const QString &method, const QVariantList &args = {});
+    // With a sink, the rows go into it as they are decoded where the fastest decoding takes them
+    // (the packet then comes back with its fields and no rows); see PacketLoader.
+    core::Expected<core::DataPacket> AppServerCallPacket(const QString &method, const QVariantList &args = {},
+                                                         core::RowSink *rows = nullptr);
 
 private:
     bool connectNow();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/fielddef.h"
+
+#include <QByteArrayView>
+
+namespace core {
+
+// Takes the rows of a data packet value by value as a decoder reads them, so that a list goes
+// from the answer's bytes into its final form with nothing in between. Values come in row
+// order, one per field; null columns as null().
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    // Before the first row, with the packet's fields; false declines the packet (the decoder then
+    // gives its rows the usual way).
+    virtual bool beginRows(const FieldList &fields) = 0;
+    virtual void null() = 0;
+    virtual void text(QByteArrayView utf8) = 0; // checked UTF-8
+    virtual void value(const QVariant &value) = 0; // the field's type, as valueFromCbor gives it
+    // Everything taken so far is dropped: the answer turned out not to be one the decoder takes.
+    virtual void discard() = 0;
+};
+
+} // namespace core
