@@ -2,6 +2,7 @@
 
 #include "host/report/reporterror.h"
 #include "host/report/reportformat.h"
+#include "host/report/reportpagination.h"
 
 #include <QDir>
 
@@ -13,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace {
 
@@ -37,55 +39,44 @@ QFont makeFont(double points, bool bold = false, bool italic = false)
     return f;
 }
 
-enum class Synthetic { None, Continuation, CarryIn, CarryOut };
-
-struct Item
-{
-    int band = -1;
-    Synthetic synthetic = Synthetic::None;
-    double y = 0;
-    qint64 balance = 0;
-    QString label;
-};
-
-struct Page
-{
-    int context = 0;
-    std::vector<Item> items;
-};
+using reportpagination::Synthetic;
 
 class PagePainter
 {
 public:
-    PagePainter(const ReportDocument &doc, QPagedPaintDevice &device, const RenderOptions &options)
+    PagePainter(const ReportDocument &doc, const QPaintDevice &device, const RenderOptions &options)
         : m_doc(doc), m_layout(doc.layout), m_device(device), m_options(options)
     {
-    }
-
-    int run()
-    {
-        QPainter p;
-        if (!p.begin(&m_device))
-            throw EReportError({ReportError::Kind::Io, QStringLiteral("Não foi possível iniciar a impressão do relatório.")});
-        m_p = &p;
         m_scale = m_device.logicalDpiY() / 25.4;
         m_width = m_device.width() / m_scale;
         m_height = m_device.height() / m_scale;
         setupFonts();
         setupColumns();
-        m_bodyTop = headerHeight() + kColumnHeader;
-        m_bodyBottom = m_height - kFooter;
-        paginate();
-        const int total = int(m_pages.size());
-        for (int i = 0; i < total; ++i) {
-            if (i > 0)
-                m_device.newPage();
-            paintPage(i, total);
-            if (m_options.progress)
-                m_options.progress(i + 1, total);
-        }
-        p.end();
-        return total;
+        reportpagination::Geometry g;
+        g.bodyTop = headerHeight() + kColumnHeader;
+        g.bodyBottom = m_height - kFooter;
+        g.carry = kCarry;
+        g.continuation = kContinuation;
+        m_heights.assign(m_doc.bands.size(), -1.0);
+        m_paginator = std::make_unique<reportpagination::Paginator>(
+            m_doc.bands.size(), [this](size_t i) { return box(i); }, g);
+    }
+
+    bool layOut(size_t bands) { return m_paginator->advance(bands); }
+    bool laidOut() const { return m_paginator->done(); }
+    int pagesReady() const { return m_paginator->completePages(); }
+    int pageCount()
+    {
+        m_paginator->advance(m_doc.bands.size());
+        return int(m_paginator->pages().size());
+    }
+
+    // One page, on a painter whose device has this one's resolution (or is scaled to it).
+    void paint(QPainter &painter, int index)
+    {
+        m_p = &painter;
+        paintPage(index, laidOut() ? int(m_paginator->pages().size()) : 0);
+        m_p = nullptr;
     }
 
 private:
@@ -220,83 +211,13 @@ private:
         return lines;
     }
 
-    // Room a band needs on its page: a heading stays with the first lines under it, totals with
-    // the closing balance.
-    double needed(size_t i) const
+    // What the page breaking needs of a band; heights are measured once.
+    reportpagination::Box box(size_t i)
     {
-        const auto &bands = m_doc.bands;
-        double need = height(bands[i]);
-        if (bands[i].kind == Kind::GroupHeader) {
-            for (size_t j = i + 1; j < bands.size() && j < i + 6; ++j) {
-                need += height(bands[j]);
-                if (bands[j].kind == Kind::Detail || bands[j].kind == Kind::Empty)
-                    break;
-            }
-        } else if (bands[i].kind == Kind::Totals && i + 1 < bands.size() && bands[i + 1].kind == Kind::Closing) {
-            need += height(bands[i + 1]);
-        }
-        return need;
-    }
-
-    void paginate()
-    {
-        const auto &bands = m_doc.bands;
-        m_pages.push_back({bands.empty() ? 0 : bands.front().context, {}});
-        double y = m_bodyTop;
-        std::vector<QString> captions; // headings of the groups open at this point, by level
-        bool inBalanceBody = false;    // between an opening balance and its closing
-        qint64 balance = 0;
-
-        for (size_t i = 0; i < bands.size(); ++i) {
-            const ReportBand &b = bands[i];
-            const double h = height(b);
-            const bool carries = inBalanceBody && (b.kind == Kind::Detail || b.kind == Kind::Totals
-                                                   || b.kind == Kind::Empty);
-            const double reserve = carries ? kCarry : 0.0;
-            const bool forced = b.newPage && !m_pages.back().items.empty();
-            if (forced || (y + needed(i) > m_bodyBottom - reserve && !m_pages.back().items.empty())) {
-                if (carries)
-                    m_pages.back().items.push_back({-1, Synthetic::CarryOut, y, balance, QStringLiteral("A transportar")});
-                m_pages.push_back({b.context, {}});
-                y = m_bodyTop;
-                if (b.kind != Kind::GroupHeader || b.level > 1) {
-                    QStringList open;
-                    const int upto = b.kind == Kind::GroupHeader ? b.level - 1 : int(captions.size());
-                    for (int l = 0; l < upto && l < int(captions.size()); ++l) {
-                        if (!captions[size_t(l)].isEmpty())
-                            open.append(captions[size_t(l)]);
-                    }
-                    if (!open.isEmpty()) {
-                        m_pages.back().items.push_back({-1, Synthetic::Continuation, y, 0,
-                                                        open.join(QStringLiteral("  ·  ")) + QStringLiteral(" (continuação)")});
-                        y += kContinuation;
-                    }
-                }
-                if (carries) {
-                    m_pages.back().items.push_back({-1, Synthetic::CarryIn, y, balance, QStringLiteral("Transporte")});
-                    y += kCarry;
-                }
-            }
-            m_pages.back().items.push_back({int(i), Synthetic::None, y, 0, {}});
-            y += h;
-
-            switch (b.kind) {
-            case Kind::GroupHeader:
-                captions.resize(size_t(std::max(b.level, 1)));
-                captions[size_t(std::max(b.level, 1) - 1)] = b.label;
-                break;
-            case Kind::Opening:
-            case Kind::Detail:
-                inBalanceBody = b.balance.has_value();
-                balance = b.balance.value_or(0);
-                break;
-            case Kind::Closing:
-                inBalanceBody = false;
-                break;
-            default:
-                break;
-            }
-        }
+        const ReportBand &b = m_doc.bands[i];
+        if (m_heights[i] < 0)
+            m_heights[i] = height(b);
+        return {b.kind, b.level, m_heights[i], b.newPage, b.context, b.label, b.balance};
     }
 
     void text(const QFont &font, const QRectF &r, int flags, const QString &s)
@@ -320,7 +241,7 @@ private:
         const QString company = ctx.company.isEmpty() ? QString() : ctx.company;
         text(m_company, rect(0, y, m_width * 0.7, 6.0), Qt::AlignLeft | Qt::AlignVCenter, company);
         text(m_headLine, rect(m_width * 0.6, y, m_width * 0.4, 6.0), Qt::AlignRight | Qt::AlignVCenter,
-             QStringLiteral("Página %1 de %2").arg(page).arg(total));
+             pageText(page, total));
         y += 6.0;
         text(m_title, rect(0, y, m_width * 0.7, 7.5), Qt::AlignLeft | Qt::AlignVCenter, m_layout.title);
         y += 7.5;
@@ -342,6 +263,12 @@ private:
         rule(hy + kColumnHeader - 0.8, 0, m_width, 0.25);
     }
 
+    // The page count once every page is laid out (a preview may show a page before).
+    static QString pageText(int page, int total)
+    {
+        return total > 0 ? QStringLiteral("Página %1 de %2").arg(page).arg(total) : QStringLiteral("Página %1").arg(page);
+    }
+
     void paintFooter(int page, int total)
     {
         const double y = m_height - kFooter + 2.0;
@@ -350,11 +277,9 @@ private:
         text(m_small, rect(0, y + 0.5, m_width * 0.6, 4.0), Qt::AlignLeft | Qt::AlignVCenter,
              QStringLiteral("%1 · %2").arg(m_layout.reportCode, m_layout.title));
         text(m_small, rect(m_width * 0.4, y + 0.5, m_width * 0.6, 4.0), Qt::AlignRight | Qt::AlignVCenter,
-             QStringLiteral("Emitido em %1 às %2  ·  Página %3 de %4")
+             QStringLiteral("Emitido em %1 às %2  ·  %3")
                  .arg(m_generated.date().toString(QStringLiteral("dd/MM/yyyy")),
-                      m_generated.time().toString(QStringLiteral("HH:mm")))
-                 .arg(page)
-                 .arg(total));
+                      m_generated.time().toString(QStringLiteral("HH:mm")), pageText(page, total)));
         m_p->setPen(Qt::black);
     }
 
@@ -580,11 +505,11 @@ private:
 
     void paintPage(int index, int total)
     {
-        const Page &page = m_pages[size_t(index)];
+        const reportpagination::Page &page = m_paginator->pages()[size_t(index)];
         const ReportPageContext &ctx = m_doc.contexts[size_t(std::clamp(page.context, 0, int(m_doc.contexts.size()) - 1))];
         paintHeader(ctx, index + 1, total);
         int detailCount = 0;
-        for (const Item &item : page.items) {
+        for (const reportpagination::Item &item : page.items) {
             switch (item.synthetic) {
             case Synthetic::None: {
                 const ReportBand &b = m_doc.bands[size_t(item.band)];
@@ -615,7 +540,7 @@ private:
 
     const ReportDocument &m_doc;
     const ReportLayout &m_layout;
-    QPagedPaintDevice &m_device;
+    const QPaintDevice &m_device;
     RenderOptions m_options;
     QDateTime m_generated = m_options.generatedAt.isValid() ? m_options.generatedAt : QDateTime::currentDateTime();
     QPainter *m_p = nullptr;
@@ -631,7 +556,8 @@ private:
     std::vector<double> m_colX;
     std::vector<double> m_colW;
     int m_balanceCol = -1;
-    std::vector<Page> m_pages;
+    std::vector<double> m_heights;
+    std::unique_ptr<reportpagination::Paginator> m_paginator;
 };
 
 } // namespace
@@ -647,20 +573,78 @@ QPageLayout ReportRenderer::pageLayout(const ReportLayout &layout)
 int ReportRenderer::render(QPagedPaintDevice &device, const RenderOptions &options) const
 {
     device.setPageLayout(pageLayout(m_doc.layout));
-    return PagePainter(m_doc, device, options).run();
+    PagePainter pages(m_doc, device, options);
+    const int total = pages.pageCount();
+    QPainter p;
+    if (!p.begin(&device))
+        throw EReportError({ReportError::Kind::Io, QStringLiteral("Não foi possível iniciar a impressão do relatório.")});
+    for (int i = 0; i < total; ++i) {
+        if (options.cancelled && options.cancelled()) {
+            p.end();
+            return -1;
+        }
+        if (i > 0)
+            device.newPage();
+        pages.paint(p, i);
+        if (options.progress)
+            options.progress(i + 1, total);
+    }
+    p.end();
+    return total;
+}
+
+// ---- PagedReport ----
+
+struct PagedReport::Impl
+{
+    Impl(const ReportDocument &doc, const QPaintDevice &device, const RenderOptions &options)
+        : pages(doc, device, options)
+    {
+    }
+    PagePainter pages;
+};
+
+PagedReport::PagedReport(const ReportDocument &document, const QPaintDevice &layoutDevice, const RenderOptions &options)
+    : m_impl(std::make_unique<Impl>(document, layoutDevice, options))
+{
+}
+
+PagedReport::~PagedReport() = default;
+
+bool PagedReport::layOut(size_t bands) { return m_impl->pages.layOut(bands); }
+bool PagedReport::laidOut() const { return m_impl->pages.laidOut(); }
+int PagedReport::pagesReady() const { return m_impl->pages.pagesReady(); }
+int PagedReport::pageCount() { return m_impl->pages.pageCount(); }
+
+void PagedReport::paintPage(QPainter &painter, int index)
+{
+    if (index < 0 || index >= pagesReady())
+        return;
+    m_impl->pages.paint(painter, index);
 }
 
 int renderReportPdf(const ReportDocument &document, const QString &path, const RenderOptions &options)
 {
-    QPdfWriter writer(path);
     if (!QFileInfo(path).absoluteDir().exists())
         throw EReportError({ReportError::Kind::Io, QStringLiteral("A pasta do arquivo '%1' não existe.").arg(path)});
-    writer.setTitle(document.layout.title);
-    writer.setCreator(QStringLiteral("Gestão"));
-    writer.setResolution(600);
-    const int pages = ReportRenderer(document).render(writer, options);
-    // QPdfWriter reports write failures only through its device.
-    if (!QFileInfo::exists(path))
+    // Written beside the file and put in its place only when whole: a cancelled or failed
+    // rendering leaves no partial file (and an older file of that name as it was).
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EReportError({ReportError::Kind::Io, QStringLiteral("Não foi possível gravar o arquivo '%1'.").arg(path)});
+    int pages = 0;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(document.layout.title);
+        writer.setCreator(QStringLiteral("Gestão"));
+        writer.setResolution(600);
+        pages = ReportRenderer(document).render(writer, options);
+    }
+    if (pages < 0) {
+        file.cancelWriting();
+        return -1;
+    }
+    if (!file.commit())
         throw EReportError({ReportError::Kind::Io, QStringLiteral("Não foi possível gravar o arquivo '%1'.").arg(path)});
     return pages;
 }

@@ -8,14 +8,19 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
 
 struct RenderOptions
 {
     QDateTime generatedAt; // "Emitido em"; now when not given
     // Called after each page is painted with (pages done, page count).
     std::function<void(int, int)> progress;
+    // Asked before each page: true stops the rendering (render() then returns -1).
+    std::function<bool()> cancelled;
 };
 
 // Paginates a report document and paints it: page header (company, title, the context lines such
@@ -36,7 +41,30 @@ private:
     const ReportDocument &m_doc;
 };
 
+// The pages of a document laid out for a device's resolution, painted one at a time and laid
+// out only as far as asked: a preview shows the first page while the rest is laid out. The page
+// header shows the page count once every page is laid out.
+class GESTAO_HOST_EXPORT PagedReport
+{
+public:
+    PagedReport(const ReportDocument &document, const QPaintDevice &layoutDevice, const RenderOptions &options = {});
+    ~PagedReport();
+    PagedReport(const PagedReport &) = delete;
+    PagedReport &operator=(const PagedReport &) = delete;
+
+    bool layOut(size_t bands); // lays out up to that many more bands; true when all are
+    bool laidOut() const;
+    int pagesReady() const;    // pages whose content is final
+    int pageCount();           // lays out the rest first
+    // Paints a ready page on a painter in the layout device's coordinates.
+    void paintPage(QPainter &painter, int index);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
 // Renders the document to a PDF file. Throws EReportError (Io) when the file cannot be written.
-// Returns the page count.
+// Returns the page count, or -1 when options.cancelled stopped it (no file is left then).
 GESTAO_HOST_EXPORT int renderReportPdf(const ReportDocument &document, const QString &path,
                                        const RenderOptions &options = {});
