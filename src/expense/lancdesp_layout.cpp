@@ -51,8 +51,12 @@ void TfrmLancDesp::createCommands()
     sbtContab = new TFlatButton(QStringLiteral("sbtContab"), QStringLiteral("Contabilizar"),
                                 StandardCommandIcon(CommandIcon::Accounting, this), this);
     sbtContab->setText(QStringLiteral("Contabilizar"));
+    sbtExportar = new TFlatButton(QStringLiteral("sbtExportar"), QStringLiteral("Exportar a lista para uma planilha"),
+                                  StandardCommandIcon(CommandIcon::Export, this), this);
+    sbtExportar->setText(QStringLiteral("Exportar"));
     AddToolButton(sbtFiltro);
     AddToolButton(sbtContab);
+    AddToolButton(sbtExportar);
 
     N1 = mnuManutencao->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
@@ -60,11 +64,15 @@ void TfrmLancDesp::createCommands()
     mnuFiltro->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     mnuContab = named(mnuManutencao->addAction(QStringLiteral("Conta&bilizar")), "mnuContab");
     mnuContab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    mnuExportar = named(mnuOperacao->addAction(QStringLiteral("&Exportar para planilha...")), "mnuExportar");
+    mnuExportar->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     sbtFiltro->SetMenuItem(mnuFiltro);
     sbtContab->SetMenuItem(mnuContab);
+    sbtExportar->SetMenuItem(mnuExportar);
     // Disabled until the first list is loaded.
     sbtFiltro->setEnabled(false);
     sbtContab->setEnabled(false);
+    sbtExportar->setEnabled(false);
 
     sbtAjuda->hide();
     mnuListagem->setVisible(false);
@@ -241,6 +249,8 @@ void TfrmLancDesp::wireEvents()
     guarded(sbtContab, &QAbstractButton::clicked, &TfrmLancDesp::sbtContabClick);
     guarded(mnuFiltro, &QAction::triggered, &TfrmLancDesp::mnuFiltroClick);
     guarded(mnuContab, &QAction::triggered, &TfrmLancDesp::mnuContabClick);
+    guarded(sbtExportar, &QAbstractButton::clicked, &TfrmLancDesp::sbtExportarClick);
+    guarded(mnuExportar, &QAction::triggered, &TfrmLancDesp::mnuExportarClick);
     guarded(sbtImprimir, &QAbstractButton::clicked, &TfrmLancDesp::sbtImprimirClick);
     guarded(mnuListagem, &QAction::triggered, &TfrmLancDesp::sbtImprimirClick);
 

@@ -35,6 +35,7 @@ TfrmLancDesp::TfrmLancDesp(QWidget *parent)
     setObjectName(QStringLiteral("frmLancDesp"));
     setWindowTitle(QStringLiteral("Lançamento de Despesas"));
     SetHelpContext(10211100);
+    SetHelpPage(QStringLiteral("lancamentos.html"));
     lblCodTela->setText(QStringLiteral("QVR56200"));
     msgPadrao->SetLines(MensagensPadrao());
 
@@ -149,6 +150,7 @@ void TfrmLancDesp::Habilita()
     set(sbtProcurar, mnuProcurar, canBrowseCommands);
     set(sbtVerificar, mnuVerificar, canBrowseCommands);
     set(sbtContab, mnuContab, canBrowseCommands);
+    set(sbtExportar, mnuExportar, canBrowseCommands);
     set(sbtFiltro, mnuFiltro, sbtIncluir->isEnabled());
     scbFolhaDados->setEnabled(sbtIncluir->isEnabled());
     const ClientDataSet::State own = cdsLancamentos->GetState();

@@ -17,6 +17,7 @@
 //   lancdesp_entry.cpp     field entry: exit/change handlers of the boxes, the three lookups,
 //                          value key press, Data, Vd_Filial, Vd_CentCust
 //   lancdesp_confirm.cpp   sbtConfirmarClick
+//   lancdesp_export.cpp    the list to a spreadsheet file (sbtExportarClick)
 
 #include "host/forms/tfrmpadrao.h"
 #include "module/pkgexport.h"
@@ -60,6 +61,8 @@ public:
     QAction *N1 = nullptr;
     QAction *mnuFiltro = nullptr;
     QAction *mnuContab = nullptr;
+    TFlatButton *sbtExportar = nullptr;
+    QAction *mnuExportar = nullptr;
 
     // ---- Form page: posting group ----
     QGroupBox *grbLancamento = nullptr;
@@ -255,6 +258,14 @@ public:
     double Vd_Saldo(const QString &branch, const QString &costCentre, const QDateTime &date);
     bool Alterou_Saldo() const;
     static QString BoolToStr(bool value);
+
+    // ---- The list to a spreadsheet (lancdesp_export.cpp) ----
+    // Asks where, then writes the rows of the list as the grid shows them (its order), with
+    // the grid's columns and the codes and names behind them. The format follows the suffix.
+    void sbtExportarClick(QObject *sender);
+    void mnuExportarClick(QObject *sender);
+    // The name the save dialog proposes: the filter's period.
+    QString NomeArquivoExportacao() const;
 
     // ---- Saving, deleting, accounting (lancdesp_save.cpp) ----
     void IncluiDesPesas();

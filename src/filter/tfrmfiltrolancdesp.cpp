@@ -75,6 +75,7 @@ TfrmFiltroLancDesp::TfrmFiltroLancDesp(QWidget *parent) : TfrmFiltroPadrao(paren
 {
     setObjectName(QStringLiteral("frmFiltroLancDesp"));
     setWindowTitle(QStringLiteral("Filtro de Lançamento de Despesas"));
+    SetHelpPage(QStringLiteral("filtro.html"));
     lblCodTela->setText(QStringLiteral("QVR56202"));
     msgPadrao->SetLines(MensagensPadrao());
     createDataSets();

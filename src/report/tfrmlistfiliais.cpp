@@ -83,6 +83,7 @@ TfrmListFiliais::TfrmListFiliais(QWidget *parent) : TfrmDadosGerRel(parent)
 {
     setObjectName(QStringLiteral("frmListFiliais"));
     setWindowTitle(QStringLiteral("Livro Caixa"));
+    SetHelpPage(QStringLiteral("livro-caixa.html"));
     lblCodTela->setText(QStringLiteral("QVR56210"));
     lblCodRel->setText(QStringLiteral("QVR562"));
     msgPadrao->SetLines(MensagensPadrao());

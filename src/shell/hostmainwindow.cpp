@@ -2,6 +2,9 @@
 
 #include "shell/changepassworddialog.h"
 
+#include "host/forms/tfrmpadrao.h"
+#include "host/guard.h"
+#include "host/help/manual.h"
 #include "host/session.h"
 #include "host/shellcontext.h"
 #include "host/ui/uiservices.h"
@@ -119,8 +122,33 @@ void HostMainWindow::buildMenus()
 
     QMenu *ajuda = menuBar()->addMenu(QStringLiteral("A&juda"));
     ajuda->setObjectName(QStringLiteral("mnuAjuda"));
+    QAction *manualItem = ajuda->addAction(QStringLiteral("&Manual"), this, [this] { openManual(false); });
+    manualItem->setObjectName(QStringLiteral("mnuManual"));
+    // F1 anywhere in the window: the page of the active screen (the first page without one).
+    QAction *screenHelp = new QAction(QStringLiteral("Ajuda da tela"), this);
+    screenHelp->setObjectName(QStringLiteral("actAjudaTela"));
+    screenHelp->setShortcut(QKeySequence::HelpContents);
+    screenHelp->setShortcutContext(Qt::WindowShortcut);
+    connect(screenHelp, &QAction::triggered, this, [this] { openManual(true); });
+    addAction(screenHelp);
+    manualItem->setShortcut(QKeySequence::HelpContents);
+    manualItem->setShortcutContext(Qt::WidgetShortcut); // shown in the menu; F1 itself is the action above
+    ajuda->addSeparator();
     QAction *sobre = ajuda->addAction(QStringLiteral("&Sobre"), this, &HostMainWindow::showAbout);
     sobre->setObjectName(QStringLiteral("mnuSobre"));
+}
+
+QString HostMainWindow::activeHelpPage() const
+{
+    if (QMdiSubWindow *sub = m_mdiArea->activeSubWindow())
+        if (auto *form = qobject_cast<TfrmPadrao *>(sub->widget()))
+            return form->HelpPage();
+    return {};
+}
+
+void HostMainWindow::openManual(bool activeScreen)
+{
+    RunGuarded([&] { manual::open(activeScreen ? activeHelpPage() : QString()); });
 }
 
 void HostMainWindow::buildStatusBar()

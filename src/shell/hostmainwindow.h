@@ -23,6 +23,9 @@ public:
     void refreshStatus();
     // "Arquivo > Trocar senha": the signed-in operator's own password.
     void changePassword();
+    // "Ajuda > Manual" (the first page) and F1 (the page of the active screen).
+    void openManual(bool activeScreen);
+    QString activeHelpPage() const;
     // "Ajuda > Sobre": version and session.
     void showAbout();
     static QString aboutText();

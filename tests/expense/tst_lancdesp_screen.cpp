@@ -91,8 +91,13 @@ void TestLancDespScreen::shouldCarryItsMessagesComponentsAndFields()
     QVERIFY(f->sbtAjuda->isHidden());
     QVERIFY(!f->mnuListagem->isVisible());
     QVERIFY(!f->mnuConfigImpressora->isVisible());
-    // and the "Operação" menu, left without items, is not offered at all
-    QVERIFY(!f->mnuOperacao->menuAction()->isVisible());
+    // and the "Operação" menu offers only what is left in it: the export of the list
+    QVERIFY(f->mnuOperacao->menuAction()->isVisible());
+    QStringList shownItems;
+    for (const QAction *item : f->mnuOperacao->actions())
+        if (item->isVisible() && !item->isSeparator())
+            shownItems << item->objectName();
+    QCOMPARE(shownItems, QStringList{QStringLiteral("mnuExportar")});
     QVERIFY(f->mnuManutencao->menuAction()->isVisible());
 
     // The balance panel stays hidden; its date label holds the processing date of the branch

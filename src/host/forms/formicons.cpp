@@ -91,6 +91,27 @@ QIcon ledgerGlyph(const QWidget *context)
     p.drawLine(QPointF(13, 17.5), QPointF(17, 17.5));
     return QIcon(pm);
 }
+// A sheet of cells with an arrow leaving it: the list goes out to a spreadsheet.
+QIcon spreadsheetGlyph(const QWidget *context)
+{
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = context->palette().color(QPalette::WindowText);
+    p.setPen(QPen(ink, 1.1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 3.5, 14, 15));
+    p.setPen(QPen(QColor(40, 150, 60), 1));
+    for (double y : {7.5, 11.5, 15.5})
+        p.drawLine(QPointF(2, y), QPointF(15, y));
+    p.drawLine(QPointF(6.5, 4), QPointF(6.5, 18));
+    p.setPen(QPen(QColor(40, 110, 190), 2));
+    p.drawLine(QPointF(12, 11), QPointF(20, 11));
+    p.drawLine(QPointF(17, 8), QPointF(20, 11));
+    p.drawLine(QPointF(17, 14), QPointF(20, 11));
+    return QIcon(pm);
+}
 } // namespace
 
 QIcon StandardCommandIcon(CommandIcon icon, const QWidget *context)
@@ -119,6 +140,7 @@ QIcon StandardCommandIcon(CommandIcon icon, const QWidget *context)
     case CommandIcon::Load: c = {"document-open", QStyle::SP_DialogOpenButton}; break;
     case CommandIcon::Filter: c = {"view-filter", QStyle::SP_CustomBase}; break;
     case CommandIcon::Accounting: c = {"accessories-calculator", QStyle::SP_CustomBase}; break;
+    case CommandIcon::Export: c = {"x-office-spreadsheet", QStyle::SP_CustomBase}; break;
     }
     const QIcon themed = QIcon::fromTheme(QString::fromLatin1(c.theme));
     if (!themed.isNull())
@@ -129,6 +151,8 @@ QIcon StandardCommandIcon(CommandIcon icon, const QWidget *context)
         return newGlyph(context);
     if (icon == CommandIcon::Accounting)
         return ledgerGlyph(context);
+    if (icon == CommandIcon::Export)
+        return spreadsheetGlyph(context);
     if (c.fallback == QStyle::SP_CustomBase)
         return printerGlyph(context);
     return context->style()->standardIcon(c.fallback, nullptr, context);

@@ -201,11 +201,17 @@ void TfrmPadrao::createNavigator()
     Anterior1 = named(pmnNavegar->addAction(tr("&Anterior")), "Anterior1");
     Proximo1 = named(pmnNavegar->addAction(tr("Pró&ximo")), "Proximo1");
     Ultimo1 = named(pmnNavegar->addAction(tr("Ú&ltimo")), "Ultimo1");
-    for (QWidget *w : {static_cast<QWidget *>(dbgPadrao), static_cast<QWidget *>(panNavigator)}) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint &pos) { pmnNavegar->popup(w->mapToGlobal(pos)); });
-    }
+    panNavigator->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panNavigator, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmnNavegar->popup(panNavigator->mapToGlobal(pos)); });
+    // The grid's menu: copy the selected rows, then the same navigation items.
+    pmnGrade = named(new QMenu(this), "pmnGrade");
+    pmnGrade->addAction(dbgPadrao->CopyAction());
+    pmnGrade->addSeparator();
+    pmnGrade->addActions({Primeiro1, Anterior1, Proximo1, Ultimo1});
+    dbgPadrao->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgPadrao, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmnGrade->popup(dbgPadrao->viewport()->mapToGlobal(pos)); });
 }
 
 void TfrmPadrao::createMenus()

@@ -37,7 +37,8 @@ class TPageControl;
 //     off the screen's boxes. scbFolhaDados->widget() and scbFormulario->widget() have a
 //     QVBoxLayout where screens add their controls.
 //   panNavigator: dbtNome (TDBText) and dbnPadrao (TDBNavigator); pop-up pmnNavegar with
-//     Primeiro1, Anterior1, Proximo1, Ultimo1 (on the grid and the navigation bar)
+//     Primeiro1, Anterior1, Proximo1, Ultimo1 (on the navigation bar; the grid's pmnGrade has
+//     the grid's copy command before them)
 //   menu bar mnuPrincipal: mnuOperacao (mnuListagem, mnuConfigImpressora), mnuManutencao
 //     (mnuIncluir, mnuAlterar, mnuExcluir, mnuProcurar, mnuVerificar, mnuCancelar,
 //     mnuConfirmar), mnuExibir (mnuFolhaDados, mnuFormulario: checkable)
@@ -79,6 +80,9 @@ public:
     bool Created() const { return m_created; }
     int HelpContext() const { return m_helpContext; }
     void SetHelpContext(int context) { m_helpContext = context; }
+    // The manual's page of this screen (F1 opens it; empty: the manual's first page).
+    QString HelpPage() const { return m_helpPage; }
+    void SetHelpPage(const QString &page) { m_helpPage = page; }
     // The sub-window the form lives in, when it is an MDI child.
     QMdiSubWindow *SubWindow() const;
 
@@ -117,6 +121,7 @@ public:
     TDBText *dbtNome = nullptr;
     TDBNavigator *dbnPadrao = nullptr;
     QMenu *pmnNavegar = nullptr;
+    QMenu *pmnGrade = nullptr; // the grid's: copy, then the navigation items
     QAction *Primeiro1 = nullptr;
     QAction *Anterior1 = nullptr;
     QAction *Proximo1 = nullptr;
@@ -204,6 +209,7 @@ private:
     bool m_created = false;
     bool m_subWindowActive = false;
     int m_helpContext = 0;
+    QString m_helpPage;
     QHBoxLayout *m_toolbarLayout = nullptr;
     QWidget *m_tailSeparator = nullptr;
     QPointer<QMdiSubWindow> m_subWindow;

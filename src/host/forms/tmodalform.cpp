@@ -1,6 +1,9 @@
 #include "host/forms/tmodalform.h"
 
 #include "host/guard.h"
+#include "host/help/manual.h"
+
+#include <QAction>
 
 #include <QCloseEvent>
 #include <QScopedValueRollback>
@@ -9,6 +12,13 @@ TModalForm::TModalForm(QWidget *parent, CloseAction initialCloseAction)
     : QDialog(parent)
     , m_initialCloseAction(initialCloseAction)
 {
+    // A modal dialog is a window of its own: F1 there opens the dialog's page of the manual.
+    auto *help = new QAction(this);
+    help->setObjectName(QStringLiteral("actAjuda"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    ConnectGuarded(help, &QAction::triggered, this, [this] { manual::open(m_helpPage); });
 }
 
 void TModalForm::Create()

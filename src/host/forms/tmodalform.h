@@ -20,6 +20,9 @@ public:
 
     void Create();
     bool Created() const { return m_created; }
+    // The manual's page of this dialog; F1 opens it (empty: the manual's first page).
+    QString HelpPage() const { return m_helpPage; }
+    void SetHelpPage(const QString &page) { m_helpPage = page; }
 
     virtual void FormCreate(QObject *sender);
     virtual void FormActivate(QObject *sender);
@@ -42,4 +45,5 @@ private:
     CloseAction m_initialCloseAction;
     bool m_created = false;
     bool m_inClose = false;
+    QString m_helpPage;
 };

@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include <exception>
@@ -272,4 +273,63 @@ QString DesktopUiServices::chooseFile(const QString &caption, const QString &fil
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+QString DesktopUiServices::chooseSaveFile(const QString &caption, const QString &filter, const QString &proposedName)
+{
+    QFileDialog dialog(dialogParent(), caption, QString(), filter);
+    dialog.setObjectName(QStringLiteral("dlgArquivo"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setLabelText(QFileDialog::Accept, QObject::tr("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QObject::tr("Cancelar"));
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
+    // Choosing another type changes the proposed name's suffix with it.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &chosen) {
+        const qsizetype star = chosen.indexOf(QStringLiteral("*."));
+        if (star < 0)
+            return;
+        const QString suffix = chosen.mid(star + 1).section(u')', 0, 0).section(u' ', 0, 0);
+        dialog.setDefaultSuffix(suffix.mid(1));
+    });
+    DialogScope scope(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void DesktopUiServices::progressStart(const QString &title, qint64 total)
+{
+    progressStop();
+    m_progressScale = 1;
+    while (total / m_progressScale > 1000000)
+        m_progressScale *= 10;
+    auto *dialog = new QProgressDialog(title, QObject::tr("Cancelar"), 0, int(total / m_progressScale), dialogParent());
+    dialog->setObjectName(QStringLiteral("dlgProgresso"));
+    dialog->setWindowTitle(QObject::tr("Aguarde"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(300);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setValue(0);
+    m_progress = dialog;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+bool DesktopUiServices::progressUpdate(qint64 done)
+{
+    if (!m_progress)
+        return true;
+    // setValue lets the dialog paint and take the Cancel click (it is window-modal).
+    m_progress->setValue(int(qMin<qint64>(done / m_progressScale, m_progress->maximum())));
+    return !m_progress->wasCanceled();
+}
+
+void DesktopUiServices::progressStop()
+{
+    if (!m_progress)
+        return;
+    delete m_progress;
+    QApplication::restoreOverrideCursor();
 }

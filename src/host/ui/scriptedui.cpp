@@ -413,3 +413,41 @@ QString ScriptedUiServices::chooseFile(const QString &caption, const QString &fi
     Q_UNUSED(forSaving)
     return path;
 }
+
+QString ScriptedUiServices::chooseSaveFile(const QString &caption, const QString &filter, const QString &proposedName)
+{
+    m_lastProposedName = proposedName;
+    m_dialogs << QStringLiteral("chooseSaveFile: %1 [%2]").arg(caption, proposedName);
+    if (m_files.empty())
+        fail(QStringLiteral("escolha de arquivo para salvar \"%1\"").arg(caption));
+    const QString path = m_files.front();
+    m_files.pop_front();
+    Q_UNUSED(filter)
+    return path;
+}
+
+void ScriptedUiServices::progressStart(const QString &title, qint64 total)
+{
+    m_progressHistory << QStringLiteral("start: %1 (%2)").arg(title).arg(total);
+    m_progressValue = 0;
+    m_progressActive = true;
+}
+
+bool ScriptedUiServices::progressUpdate(qint64 done)
+{
+    m_progressValue = qMax(m_progressValue, done);
+    return m_cancelProgressAt < 0 || done < m_cancelProgressAt;
+}
+
+void ScriptedUiServices::progressStop()
+{
+    m_progressHistory << QStringLiteral("stop");
+    m_progressActive = false;
+}
+
+bool ScriptedUiServices::openUrl(const QUrl &url)
+{
+    m_dialogs << QStringLiteral("openUrl: ") + url.toString();
+    m_openedUrls << url;
+    return true;
+}

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QUrl>
 #include <QtTest/qtestcase.h>
 
 #include <deque>
@@ -81,6 +82,8 @@ public:
     void queueModal(ModalFn fillAndConfirm);
     void queueChooseFile(const QString &path); // empty: cancelled
     void queuePrint(bool confirm);
+    // The person presses Cancel once the progress indication reaches done (-1: never).
+    void cancelProgressAt(qint64 done) { m_cancelProgressAt = done; }
     int pendingAnswers() const;
 
     // --- what was shown ---
@@ -98,6 +101,14 @@ public:
     const QStringList &busyHistory() const { return m_busyHistory; }
     const QStringList &reportFiles() const { return m_reportFiles; }
     const QStringList &failures() const { return m_failures; }
+    // The name the last save choice proposed.
+    const QString &lastProposedName() const { return m_lastProposedName; }
+    // "start: title (total)" / "stop" for each progress indication, and its highest value.
+    const QStringList &progressHistory() const { return m_progressHistory; }
+    qint64 lastProgressValue() const { return m_progressValue; }
+    bool progressShown() const { return m_progressActive; }
+    // Every address handed to the desktop's browser.
+    const QList<QUrl> &openedUrls() const { return m_openedUrls; }
 
     // --- UiServices ---
     void showMessage(MessageKind kind, const QString &text) override;
@@ -116,6 +127,11 @@ public:
     void previewReport(const QString &title, const RenderFn &render) override;
     bool printReport(const QString &title, const RenderFn &render) override;
     QString chooseFile(const QString &caption, const QString &filter, bool forSaving) override;
+    QString chooseSaveFile(const QString &caption, const QString &filter, const QString &proposedName) override;
+    void progressStart(const QString &title, qint64 total) override;
+    bool progressUpdate(qint64 done) override;
+    void progressStop() override;
+    bool openUrl(const QUrl &url) override;
 
 private:
     class StandInWindow;
@@ -147,4 +163,10 @@ private:
     int m_busyDepth = 0;
     std::unique_ptr<QTemporaryDir> m_reportDir;
     QPointer<QWidget> m_returningTo;
+    QString m_lastProposedName;
+    QStringList m_progressHistory;
+    qint64 m_progressValue = 0;
+    qint64 m_cancelProgressAt = -1;
+    bool m_progressActive = false;
+    QList<QUrl> m_openedUrls;
 };

@@ -3,10 +3,18 @@
 #include "host/data/clientdataset.h"
 #include "host/data/datasettablemodel.h"
 #include "host/data/datasource.h"
+#include "host/export/celltext.h"
+#include "host/export/datasetsheet.h"
 #include "host/guard.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QScrollBar>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -48,7 +56,7 @@ TDBGrid::TDBGrid(QWidget *parent)
     : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(true);
     setShowGrid(true);
@@ -61,6 +69,15 @@ TDBGrid::TDBGrid(QWidget *parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::onHeaderClicked);
+    m_copyAction = new QAction(tr("&Copiar"), this);
+    m_copyAction->setObjectName(QStringLiteral("actCopiar"));
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_copyAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_copyAction, &QAction::triggered, this, [this] { RunGuarded([this] { CopySelection(); }); });
+    addAction(m_copyAction);
     // The selected row stays visible when the grid does not have the focus.
     QPalette p = palette();
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
@@ -144,12 +161,102 @@ void TDBGrid::rebuild()
             [this](const QModelIndex &current) { onCurrentRowChanged(current); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnWidths();
+        showSortIndicator();
+        syncFromDataSet();
+    });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        showSortIndicator();
         syncFromDataSet();
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &TDBGrid::syncFromDataSet);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TDBGrid::syncFromDataSet);
     applyColumnWidths();
+    showSortIndicator();
     syncFromDataSet();
+}
+
+void TDBGrid::SetSortable(bool sortable)
+{
+    m_sortable = sortable;
+    if (!sortable && m_model)
+        m_model->clearSort();
+    showSortIndicator();
+}
+
+void TDBGrid::onHeaderClicked(int section)
+{
+    if (!m_sortable || !m_model)
+        return;
+    ClientDataSet *ds = m_model->dataSet();
+    // While a row is being edited the view stays as it is: the edited row must not jump away.
+    if (!ds || !ds->Active() || ds->GetState() != ClientDataSet::State::Browse)
+        return;
+    const Qt::SortOrder order = m_model->sortColumn() == section && m_model->sortOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    m_model->sort(section, order);
+}
+
+void TDBGrid::showSortIndicator()
+{
+    QHeaderView *header = horizontalHeader();
+    if (m_model && m_model->sorted()) {
+        header->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
+        header->setSortIndicatorShown(true);
+    } else {
+        header->setSortIndicatorShown(false);
+    }
+}
+
+std::vector<int> TDBGrid::SelectedDataSetRows() const
+{
+    std::vector<int> rows;
+    if (!m_model || !selectionModel())
+        return rows;
+    std::vector<int> view;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        view.push_back(i.row());
+    if (view.empty() && currentIndex().isValid())
+        view.push_back(currentIndex().row());
+    std::sort(view.begin(), view.end());
+    for (const int v : view)
+        if (const int r = m_model->dataSetRow(v); r >= 0)
+            rows.push_back(r);
+    return rows;
+}
+
+QString TDBGrid::SelectionText() const
+{
+    ClientDataSet *ds = m_model ? m_model->dataSet() : nullptr;
+    if (!ds || !ds->Active())
+        return {};
+    QList<spreadsheet::DataSetSheetRows::FieldColumn> columns;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        columns.append({ds->FieldAt(m_model->fieldIndex(c)).FieldName(), {}});
+    const spreadsheet::DataSetSheetRows rows(*ds, columns, SelectedDataSetRows());
+    QString text;
+    std::vector<spreadsheet::Cell> cells;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        cells.clear();
+        rows.row(r, cells);
+        QStringList fields;
+        for (const spreadsheet::Cell &cell : cells) {
+            QString field = spreadsheet::cellText(cell);
+            // A tab or a line break inside a text would start a new cell or row.
+            field.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+            fields << field;
+        }
+        text += fields.join(u'\t') + u'\n';
+    }
+    return text;
+}
+
+void TDBGrid::CopySelection() const
+{
+    const QString text = SelectionText();
+    if (text.isEmpty())
+        return;
+    QApplication::clipboard()->setText(text);
 }
 
 void TDBGrid::applyColumnWidths()
@@ -179,7 +286,7 @@ void TDBGrid::syncFromDataSet()
     if (!ds || ds->ControlsDisabled())
         return;
     m_syncing = true;
-    const int row = ds->Active() ? ds->RecNo() : -1;
+    const int row = ds->Active() ? m_model->viewRow(ds->RecNo()) : -1;
     if (row >= 0 && row < m_model->rowCount()) {
         const int column = qMax(0, currentIndex().column());
         const QModelIndex index = m_model->index(row, column);
@@ -199,10 +306,14 @@ void TDBGrid::onCurrentRowChanged(const QModelIndex &current)
     if (m_syncing || !current.isValid() || !m_model)
         return;
     ClientDataSet *ds = m_model->dataSet();
-    if (!ds || !ds->Active() || ds->RecNo() == current.row())
+    const int wanted = m_model->dataSetRow(current.row());
+    if (!ds || !ds->Active() || wanted < 0 || ds->RecNo() == wanted)
         return;
-    RunGuarded([&] { ds->SetRecNo(current.row()); });
+    // The person moved here: the selection the view made (a range, Ctrl toggles) stays as made.
+    m_syncing = true;
+    RunGuarded([&] { ds->SetRecNo(wanted); });
+    m_syncing = false;
     // The row may not have moved (an edit that could not be posted): show where it is.
-    if (ds->RecNo() != current.row())
+    if (ds->RecNo() != wanted)
         QMetaObject::invokeMethod(this, &TDBGrid::syncFromDataSet, Qt::QueuedConnection);
 }

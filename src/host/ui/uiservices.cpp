@@ -1,5 +1,9 @@
 #include "host/ui/uiservices.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
 #include <stdexcept>
 
 namespace {
@@ -23,4 +27,29 @@ void UiServices::install(UiServices *services)
 bool UiServices::installed()
 {
     return g_services != nullptr;
+}
+
+QString UiServices::chooseSaveFile(const QString &caption, const QString &filter, const QString &)
+{
+    return chooseFile(caption, filter, true);
+}
+
+void UiServices::progressStart(const QString &, qint64)
+{
+    busyStart(QApplication::activeWindow());
+}
+
+bool UiServices::progressUpdate(qint64)
+{
+    return true;
+}
+
+void UiServices::progressStop()
+{
+    busyStop();
+}
+
+bool UiServices::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
 }

@@ -12,6 +12,7 @@
 class ClientDataSet;
 class QDialog;
 class QPagedPaintDevice;
+class QUrl;
 class QWidget;
 
 // The one place that talks to the person. Screens never open a QMessageBox or exec() a dialog
@@ -61,6 +62,19 @@ public:
 
     // File choice; empty when cancelled.
     virtual QString chooseFile(const QString &caption, const QString &filter, bool forSaving) = 0;
+    // Where to save a new file, proposing a name (a file name, or a path); empty when cancelled.
+    // By default the plain save choice.
+    virtual QString chooseSaveFile(const QString &caption, const QString &filter, const QString &proposedName);
+
+    // A determinate progress indication with Cancel, for long work the person may stop
+    // (nesting is not supported). progressUpdate returns false once the person cancelled.
+    // By default the busy indication, without Cancel.
+    virtual void progressStart(const QString &title, qint64 total);
+    virtual bool progressUpdate(qint64 done);
+    virtual void progressStop();
+
+    // Opens a document (the manual's page) in the desktop's browser. False when none opened it.
+    virtual bool openUrl(const QUrl &url);
 
     static UiServices &instance(); // throws std::logic_error when none is installed
     static void install(UiServices *services); // not owned; nullptr uninstalls

@@ -141,6 +141,56 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
     }
 
+    void shouldSortTheViewAndKeepRowsInPlaceWhileTheyChange()
+    {
+        // Given rows whose values do not follow their order, under the model tester
+        ClientDataSet ds;
+        declare(ds);
+        core::DataPacket p = packet(5);
+        const double values[] = {30, 10, 50, 10, 20};
+        for (int i = 0; i < 5; ++i)
+            p.rows[i][3] = values[i];
+        ds.SetData(p);
+        DataSetTableModel model(&ds);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto viewOrder = [&] {
+            std::vector<int> rows;
+            for (int v = 0; v < model.rowCount(); ++v)
+                rows.push_back(model.dataSetRow(v));
+            return rows;
+        };
+        ds.SetRecNo(2);
+
+        // When the view is sorted by value, then reversed: equal values keep their order
+        model.sort(2, Qt::AscendingOrder);
+        QCOMPARE(viewOrder(), (std::vector<int>{1, 3, 4, 0, 2}));
+        QCOMPARE(model.data(model.index(0, 2), DataSetTableModel::ValueRole).toDouble(), 10.0);
+        QCOMPARE(model.viewRow(2), 4);
+        model.sort(2, Qt::DescendingOrder);
+        QCOMPARE(viewOrder(), (std::vector<int>{2, 0, 4, 1, 3}));
+        // The dataset is not reordered and its cursor did not move
+        QCOMPARE(ds.RecNo(), 2);
+        QCOMPARE(ds.ValueAt(0, 3).toDouble(), 30.0);
+
+        // A deleted row leaves the view where it was shown; the others stay in place
+        ds.SetRecNo(0);
+        ds.Delete();
+        QCOMPARE(viewOrder(), (std::vector<int>{1, 3, 0, 2}));
+        QCOMPARE(model.data(model.index(0, 2), DataSetTableModel::ValueRole).toDouble(), 50.0);
+        // A new row shows before the row it was inserted before
+        ds.SetRecNo(0); // value 10, shown third
+        ds.Insert();
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(viewOrder(), (std::vector<int>{2, 4, 0, 1, 3}));
+        ds.Cancel();
+        QCOMPARE(viewOrder(), (std::vector<int>{1, 3, 0, 2}));
+
+        // A reload shows the dataset's order again
+        ds.SetData(packet(3));
+        QVERIFY(!model.sorted());
+        QCOMPARE(viewOrder(), (std::vector<int>{0, 1, 2}));
+    }
+
     void shouldReadAHundredThousandRowsInPlace()
     {
         // Given 100,000 loaded rows

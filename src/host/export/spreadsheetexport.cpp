@@ -1,0 +1,93 @@
+#include "host/export/spreadsheetexport.h"
+
+#include "host/export/csvwriter.h"
+#include "host/export/replacefile.h"
+#include "host/export/xlsxbook.h"
+#include "host/ui/uiservices.h"
+
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace spreadsheet {
+
+QString fileFilter()
+{
+    return QStringLiteral("Planilha XLSX (*.xlsx);;CSV para planilhas, separado por ponto e vírgula (*.csv)");
+}
+
+Format formatOf(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? Format::Csv : Format::Xlsx;
+}
+
+QString withSuffix(const QString &path)
+{
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
+        || path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return path;
+    return path + QStringLiteral(".xlsx");
+}
+
+QString periodFileName(const QString &prefix, const QDate &from, const QDate &to, Format format)
+{
+    QString name = prefix;
+    if (from.isValid())
+        name += u'-' + from.toString(Qt::ISODate);
+    if (to.isValid())
+        name += (from.isValid() ? QStringLiteral("-a-") : QStringLiteral("-ate-")) + to.toString(Qt::ISODate);
+    return name + (format == Format::Csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx"));
+}
+
+Outcome writeWorkbook(const Workbook &book, const QString &path, const Progress &progress)
+{
+    Outcome outcome;
+    ReplaceFile target(path);
+    if (!target.open()) {
+        outcome.error = target.error();
+        return outcome;
+    }
+    WriteStatus status = WriteStatus::Failed;
+    QString reason;
+    if (formatOf(path) == Format::Csv) {
+        status = writeCsv(book, target.device(), progress);
+        if (status == WriteStatus::Failed)
+            reason = QStringLiteral("o disco está cheio ou não aceitou a gravação");
+    } else {
+        target.releaseDevice();
+        status = writeXlsx(book, target.temporaryPath(), progress, &reason);
+        if (status == WriteStatus::Failed)
+            reason = QStringLiteral("a planilha não pôde ser gravada (%1)").arg(reason);
+    }
+    if (status == WriteStatus::Cancelled) {
+        outcome.status = Outcome::Status::Cancelled;
+        return outcome; // the temporary file goes with target
+    }
+    if (status == WriteStatus::Failed) {
+        outcome.error = ReplaceFile::cannotWrite(path, reason);
+        return outcome;
+    }
+    if (!target.commit()) {
+        outcome.error = target.error();
+        return outcome;
+    }
+    outcome.status = Outcome::Status::Written;
+    return outcome;
+}
+
+Outcome writeWorkbookShowingProgress(const Workbook &book, const QString &path, const QString &title)
+{
+    UiServices &ui = UiServices::instance();
+    const qint64 total = book.totalRows();
+    ui.progressStart(title, total);
+    Outcome outcome;
+    try {
+        outcome = writeWorkbook(book, path, [&ui](qint64 done, qint64) { return ui.progressUpdate(done); });
+    } catch (...) {
+        ui.progressStop();
+        throw;
+    }
+    ui.progressStop();
+    return outcome;
+}
+
+} // namespace spreadsheet
