@@ -6,6 +6,7 @@
 #include "host/data/clientdataset.h"
 #include "host/data/datasource.h"
 #include "host/data/field.h"
+#include "host/export/spreadsheetexport.h"
 #include "host/forms/formicons.h"
 #include "host/forms/treportdesignerdialog.h"
 #include "host/guard.h"
@@ -353,6 +354,17 @@ void TfrmListFiliais::sbtSalvarComoClick(QObject *sender)
 {
     checkBeforeReport();
     TfrmDadosGerRel::sbtSalvarComoClick(sender);
+}
+
+void TfrmListFiliais::sbtExportarClick(QObject *sender)
+{
+    checkBeforeReport();
+    TfrmDadosGerRel::sbtExportarClick(sender);
+}
+
+QString TfrmListFiliais::ExportFileName(const QString &layoutTitle) const
+{
+    return spreadsheet::periodFileName(spreadsheet::fileNameOf(layoutTitle), depDataIni->GetDate(), depDataFin->GetDate());
 }
 
 void TfrmListFiliais::Vd_Data()

@@ -88,6 +88,9 @@ public:
     void sbtPreviewClick(QObject *sender) override;
     void sbtReportEditClick(QObject *sender) override;
     void sbtSalvarComoClick(QObject *sender) override;
+    void sbtExportarClick(QObject *sender) override;
+    // The layout's name with the period: "livro-caixa-2026-11-15-a-2027-01-14.xlsx".
+    QString ExportFileName(const QString &layoutTitle) const override;
     void Vd_Data();
     void rpddPadraoBeforeGetQueryParams(ReportParams &params, bool &cancel);
 

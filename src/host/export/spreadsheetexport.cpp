@@ -28,6 +28,22 @@ QString withSuffix(const QString &path)
     return path + QStringLiteral(".xlsx");
 }
 
+QString fileNameOf(const QString &title)
+{
+    QString name;
+    for (const QChar c : title.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            name.append(c.toLower());
+        else if (!name.isEmpty() && !name.endsWith(u'-'))
+            name.append(u'-');
+    }
+    while (name.endsWith(u'-'))
+        name.chop(1);
+    return name.isEmpty() ? QStringLiteral("relatorio") : name;
+}
+
 QString periodFileName(const QString &prefix, const QDate &from, const QDate &to, Format format)
 {
     QString name = prefix;

@@ -25,6 +25,8 @@ GESTAO_HOST_EXPORT QString fileFilter();
 GESTAO_HOST_EXPORT Format formatOf(const QString &path);
 // The path with ".xlsx" added when it has neither of the two suffixes.
 GESTAO_HOST_EXPORT QString withSuffix(const QString &path);
+// A title as a file name: "Livro Caixa" gives "livro-caixa" (no accents, no blanks).
+GESTAO_HOST_EXPORT QString fileNameOf(const QString &title);
 // "<prefix>-2026-11-15-a-2027-01-14.xlsx"; a missing date leaves its part out.
 GESTAO_HOST_EXPORT QString periodFileName(const QString &prefix, const QDate &from, const QDate &to,
                                           Format format = Format::Xlsx);

@@ -4,6 +4,13 @@
 
 ReportCommands::~ReportCommands() = default;
 
+spreadsheet::Outcome ReportCommands::Export(const QString &, const QString &title, const FillParams &, const QString &)
+{
+    spreadsheet::Outcome outcome;
+    outcome.error = QStringLiteral("O relatório \"%1\" não pode ser exportado para planilha.").arg(title);
+    return outcome;
+}
+
 EngineReportCommands::EngineReportCommands()
     : m_engine(std::make_shared<ReportEngine>())
 {
@@ -53,4 +60,12 @@ std::optional<QString> EngineReportCommands::SaveLayoutAs(const QString &reportC
     if (!copy)
         return std::nullopt;
     return copy->title;
+}
+
+spreadsheet::Outcome EngineReportCommands::Export(const QString &reportCode, const QString &title,
+                                                  const FillParams &fillParams, const QString &path)
+{
+    const ReportLayout layout = m_engine->loadLayout(reportCode, title);
+    m_engine->setBeforeGetQueryParams(fillParams);
+    return m_engine->exportSpreadsheet(layout, path);
 }

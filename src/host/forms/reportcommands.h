@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/hostexport.h"
+#include "host/export/spreadsheetexport.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,10 @@ public:
     // Asks the new title (caption and prompt) and stores a copy; its title, or nullopt.
     virtual std::optional<QString> SaveLayoutAs(const QString &reportCode, const QString &title,
                                                 const QString &caption, const QString &prompt) = 0;
+    // Runs the layout and writes it as a spreadsheet at path (XLSX or CSV by the suffix).
+    // By default there is no export: a Portuguese error says so.
+    virtual spreadsheet::Outcome Export(const QString &reportCode, const QString &title, const FillParams &fillParams,
+                                        const QString &path);
 };
 
 // The host's report engine behind those commands (layouts from the reports folder, queries on
@@ -52,6 +57,8 @@ public:
     std::optional<QString> EditLayout(const QString &reportCode, const QString &title, QWidget *parent) override;
     std::optional<QString> SaveLayoutAs(const QString &reportCode, const QString &title, const QString &caption,
                                         const QString &prompt) override;
+    spreadsheet::Outcome Export(const QString &reportCode, const QString &title, const FillParams &fillParams,
+                                const QString &path) override;
 
 private:
     std::shared_ptr<ReportEngine> m_engine;

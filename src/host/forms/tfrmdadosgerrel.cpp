@@ -1,6 +1,9 @@
 #include "host/forms/tfrmdadosgerrel.h"
 
+#include "host/export/spreadsheetexport.h"
 #include "host/forms/formicons.h"
+#include "host/messages.h"
+#include "host/ui/uiservices.h"
 #include "host/guard.h"
 #include "host/forms/reportcommands.h"
 #include "host/forms/treportdesignerdialog.h"
@@ -8,6 +11,7 @@
 #include "host/ui/tflatbutton.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,6 +44,8 @@ TfrmDadosGerRel::TfrmDadosGerRel(QWidget *parent)
     };
     sbtPrint = button("sbtPrint", tr("Imprimir"), CommandIcon::Print);
     sbtPreview = button("sbtPreview", tr("Visualizar"), CommandIcon::Preview);
+    sbtExportar = button("sbtExportar", tr("Exportar"), CommandIcon::Export);
+    sbtExportar->setToolTip(tr("Exportar o relatório para uma planilha"));
     sbtReportEdit = button("sbtReportEdit", tr("Editar layout"), CommandIcon::Edit);
     sbtSalvarComo = button("sbtSalvarComo", tr("Salvar como"), CommandIcon::SaveAs);
     bvlSeparator = new QFrame(panBotoes);
@@ -90,6 +96,7 @@ TfrmDadosGerRel::TfrmDadosGerRel(QWidget *parent)
     click(sbtPreview, &TfrmDadosGerRel::sbtPreviewClick);
     click(sbtReportEdit, &TfrmDadosGerRel::sbtReportEditClick);
     click(sbtSalvarComo, &TfrmDadosGerRel::sbtSalvarComoClick);
+    click(sbtExportar, &TfrmDadosGerRel::sbtExportarClick);
     click(sbtFechar, &TfrmDadosGerRel::sbtFecharClick);
 }
 
@@ -165,6 +172,33 @@ void TfrmDadosGerRel::sbtSalvarComoClick(QObject *)
     if (copy) {
         LoadReportNames();
         cbbReportNames->setCurrentIndex(qMax(0, cbbReportNames->findText(*copy)));
+    }
+}
+
+QString TfrmDadosGerRel::ExportFileName(const QString &layoutTitle) const
+{
+    return spreadsheet::fileNameOf(layoutTitle) + QStringLiteral(".xlsx");
+}
+
+void TfrmDadosGerRel::sbtExportarClick(QObject *)
+{
+    const QString title = chosenLayout();
+    UiServices &ui = UiServices::instance();
+    QString path = ui.chooseSaveFile(tr("Exportar relatório"), spreadsheet::fileFilter(), ExportFileName(title));
+    if (path.isEmpty())
+        return;
+    path = spreadsheet::withSuffix(path);
+    const spreadsheet::Outcome outcome = Commands().Export(lblCodRel->text().trimmed(), title,
+                                                           [this](ReportParams &p) { rpddPadrao->FillParams(p); }, path);
+    switch (outcome.status) {
+    case spreadsheet::Outcome::Status::Failed: MensErro(outcome.error, true); break;
+    case spreadsheet::Outcome::Status::Cancelled:
+        ui.showMessage(UiServices::MessageKind::Information, tr("Exportação cancelada. Nenhum arquivo foi gravado."));
+        break;
+    case spreadsheet::Outcome::Status::Written:
+        ui.showMessage(UiServices::MessageKind::Information,
+                       tr("Relatório \"%1\" exportado para o arquivo \"%2\".").arg(title, QDir::toNativeSeparators(path)));
+        break;
     }
 }
 

@@ -19,7 +19,7 @@ class TReportDesignerDialog;
 // The standard report-parameter form: the layouts of a report code and the four report
 // commands around the screen's parameter controls. Shown modally (UiServices::execModal).
 //
-// Controls: toolbar panBotoes with sbtPrint, sbtPreview, sbtReportEdit, sbtSalvarComo,
+// Controls: toolbar panBotoes with sbtPrint, sbtPreview, sbtExportar, sbtReportEdit, sbtSalvarComo,
 // bvlSeparator, sbtFechar, and lblCodRel (the report code: the screen sets its text) and
 // lblCodTela; grbDadosRel (a QVBoxLayout) holding panRelat with lblRelat and cbbReportNames
 // (the layout titles), where the screen adds its parameter groups; msgPadrao (the screen's
@@ -53,6 +53,7 @@ public:
     TFlatButton *sbtPreview = nullptr;
     TFlatButton *sbtReportEdit = nullptr;
     TFlatButton *sbtSalvarComo = nullptr;
+    TFlatButton *sbtExportar = nullptr;
     QFrame *bvlSeparator = nullptr;
     TFlatButton *sbtFechar = nullptr;
     QLabel *lblCodRel = nullptr;
@@ -70,6 +71,10 @@ public:
     virtual void sbtPreviewClick(QObject *sender);
     virtual void sbtReportEditClick(QObject *sender);
     virtual void sbtSalvarComoClick(QObject *sender);
+    // Asks where (proposing ExportFileName) and writes the chosen layout as a spreadsheet.
+    virtual void sbtExportarClick(QObject *sender);
+    // The name the save dialog proposes for a layout's spreadsheet.
+    virtual QString ExportFileName(const QString &layoutTitle) const;
     virtual void sbtFecharClick(QObject *sender);
 
     static QStringList MensagensBase();

@@ -247,21 +247,27 @@ private:
             b.balance = in.balance;
     }
 
-    QStringList sumCells(const Level &lv, std::optional<qint64> balance) const
+    // The sums under their columns, as text and as the figures behind it.
+    void fillSums(ReportBand &t, const Level &lv, std::optional<qint64> balance) const
     {
-        QStringList cells;
+        t.cells.clear();
+        t.amounts.clear();
         for (size_t c = 0; c < size_t(m_layout.columns.size()); ++c) {
             const LayoutColumn &col = m_layout.columns[c];
-            if (col.kind == LayoutColumn::Kind::Balance && balance)
-                cells.append(reportformat::cents(*balance, col.format != u"0.00"));
-            else if (!col.sum)
-                cells.append(QString());
-            else if (col.kind == LayoutColumn::Kind::Money)
-                cells.append(reportformat::cents(lv.sums[c], col.format != u"0.00"));
-            else
-                cells.append(QLocale().toString(lv.sums[c]));
+            if (col.kind == LayoutColumn::Kind::Balance && balance) {
+                t.cells.append(reportformat::cents(*balance, col.format != u"0.00"));
+                t.amounts.push_back(*balance);
+            } else if (!col.sum) {
+                t.cells.append(QString());
+                t.amounts.push_back(std::nullopt);
+            } else if (col.kind == LayoutColumn::Kind::Money) {
+                t.cells.append(reportformat::cents(lv.sums[c], col.format != u"0.00"));
+                t.amounts.push_back(lv.sums[c]);
+            } else {
+                t.cells.append(QLocale().toString(lv.sums[c]));
+                t.amounts.push_back(lv.sums[c]);
+            }
         }
-        return cells;
     }
 
     void setOpening(ReportBand &t, const Level &lv, int row) const
@@ -299,25 +305,25 @@ private:
                 lv.openingSum = lv.opening;
                 ReportBand &t = push(ReportBand::Kind::Totals, g);
                 t.label = expand(orDefault(m_layout.balance->totalsLabel, QStringLiteral("Totais")), row);
-                t.cells = sumCells(lv, std::nullopt);
+                fillSums(t, lv, std::nullopt);
                 ReportBand &c = push(ReportBand::Kind::Closing, g);
                 c.label = expand(orDefault(m_layout.balance->closingLabel, QStringLiteral("Saldo final")), row);
                 c.balance = lv.balance;
             } else if (hasGroups && m_layout.groups[g - 1].totals) {
                 ReportBand &t = push(ReportBand::Kind::Totals, g);
                 t.label = expand(orDefault(m_layout.groups[g - 1].totalsLabel, QStringLiteral("Totais")), row);
-                t.cells = sumCells(lv, std::nullopt);
+                fillSums(t, lv, std::nullopt);
             } else if (!hasGroups && m_layout.grandTotal) {
                 ReportBand &t = push(ReportBand::Kind::GrandTotals, 0);
                 t.label = orDefault(m_layout.grandTotalLabel, QStringLiteral("Total geral"));
-                t.cells = sumCells(lv, std::nullopt);
+                fillSums(t, lv, std::nullopt);
             }
         } else if (g > 0) {
             const LayoutGroup &lg = m_layout.groups[g - 1];
             if (lg.totals) {
                 ReportBand &t = push(ReportBand::Kind::Totals, g);
                 t.label = expand(orDefault(lg.totalsLabel, QStringLiteral("Totais")), row);
-                t.cells = sumCells(lv, m_layout.balance ? std::optional<qint64>(lv.closingSum) : std::nullopt);
+                fillSums(t, lv, m_layout.balance ? std::optional<qint64>(lv.closingSum) : std::nullopt);
                 if (m_layout.balance) {
                     t.balance = lv.closingSum;
                     setOpening(t, lv, row);
@@ -347,7 +353,7 @@ private:
             }
             ReportBand &t = push(ReportBand::Kind::GrandTotals, 0);
             t.label = orDefault(m_layout.grandTotalLabel, QStringLiteral("Total geral"));
-            t.cells = sumCells(lv, m_layout.balance ? std::optional<qint64>(lv.closingSum) : std::nullopt);
+            fillSums(t, lv, m_layout.balance ? std::optional<qint64>(lv.closingSum) : std::nullopt);
             if (m_layout.balance) {
                 t.balance = lv.closingSum;
                 setOpening(t, lv, row);

@@ -36,6 +36,9 @@ struct ReportBand
     // add up, so that opening + entries - exits = closing reads on the line itself.
     std::optional<qint64> opening;
     QString openingLabel;
+    // Totals, Summary and GrandTotals: the figures behind cells, per layout column (whole cents
+    // for money and balance columns, units for integer ones; none where the cell is empty).
+    std::vector<std::optional<qint64>> amounts;
     int row = -1;
     int context = 0; // page header (ReportDocument::contexts) in force
     bool newPage = false;

@@ -4,6 +4,7 @@
 #include "host/report/layouteditordialog.h"
 #include "host/report/reporterror.h"
 #include "host/report/reportquery.h"
+#include "host/report/reportsheets.h"
 #include "host/ui/uiservices.h"
 
 #include <QApplication>
@@ -82,6 +83,14 @@ int ReportEngine::exportPdf(const ReportLayout &layout, const QString &path, con
     const ReportDocument doc = run(layout);
     BusyScope busy;
     return renderReportPdf(doc, path, options);
+}
+
+spreadsheet::Outcome ReportEngine::exportSpreadsheet(const ReportLayout &layout, const QString &path) const
+{
+    const ReportDocument doc = run(layout);
+    const ReportSheets sheets(doc);
+    return spreadsheet::writeWorkbookShowingProgress(sheets.workbook(), path,
+                                                     QStringLiteral("Exportando \"%1\"...").arg(layout.title));
 }
 
 void ReportEngine::preview(const ReportLayout &layout) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/hostexport.h"
+#include "host/export/spreadsheetexport.h"
 #include "host/report/reportdocument.h"
 #include "host/report/reportlayout.h"
 #include "host/report/reportparams.h"
@@ -52,6 +53,10 @@ public:
     ReportDocument run(const ReportLayout &layout) const;
     // run() and the document written as a PDF file; returns the page count.
     int exportPdf(const ReportLayout &layout, const QString &path, const RenderOptions &options = {}) const;
+
+    // run() and the document written as a spreadsheet (XLSX or CSV by the path's suffix), with
+    // a progress indication; the file is replaced only when complete.
+    spreadsheet::Outcome exportSpreadsheet(const ReportLayout &layout, const QString &path) const;
 
     // The commands of the report forms, through the UI services.
     void preview(const ReportLayout &layout) const;
