@@ -61,6 +61,10 @@ core::Expected<bool> signInAtStart(QSettings &settings, const SessionConfig &con
         const auto answer = signin::signIn(config.serverHost, config.serverPort, config.operatorName, *password,
                                            QSysInfo::machineHostName());
         if (answer.ok()) {
+            Session &session = Session::instance();
+            session.serverHost = config.serverHost;
+            session.serverPort = config.serverPort;
+            session.databaseAddress = config.databaseAddress;
             const QString branch = signin::startBranch(*answer, config.branch);
             signin::applyToSession(*answer, branch);
             remember(settings, config.serverHost, config.serverPort, answer->login, branch, config.databaseAddress);
