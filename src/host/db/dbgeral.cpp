@@ -61,7 +61,10 @@ QSqlDatabase open(const core::DatabaseAddress &a, const QString &name)
                 QStringLiteral("Banco de dados compartilhado não encontrado: '%1'.").arg(a.sqlitePath));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(a.sqlitePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        // The workstation only reads the shared file: opened read-only, it works where the
+        // file is not writable for it (a WAL database needs the server's -wal and -shm files
+        // beside it, as they are while the server runs).
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
         return db;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
