@@ -25,8 +25,11 @@ std::unique_ptr<core::CommandLine> shellCommandLine(const QString &programName)
                                 "Banco de dados compartilhado: caminho de um arquivo SQLite ou URL postgresql://."));
     line->addOption(valueOption("filial", "CÓDIGO", "Filial da sessão (código de até 4 caracteres)."));
     line->addOption(QCommandLineOption(QStringLiteral("filial-exclusiva"),
-                                       QStringLiteral("Sessão presa à filial: só a filial da sessão é aceita.")));
-    line->addOption(valueOption("operador", "NOME", "Operador da sessão."));
+                                       QStringLiteral("Sem efeito desde que o servidor decide: a sessão fica presa à"
+                                                      " filial quando o operador tem uma só filial.")));
+    line->addOption(valueOption("operador", "NOME",
+                                "Operador que entra (a senha é pedida na janela de entrada, ou vem de"
+                                " --senha-arquivo ou de GESTAO_SENHA)."));
     line->addOption(valueOption("senha-arquivo", "ARQUIVO",
                                 "Lê a senha do operador da primeira linha de ARQUIVO (para scripts e quiosques;"
                                 " a variável GESTAO_SENHA também serve). A senha nunca vai na linha de comando."));
