@@ -11,6 +11,7 @@
 #include "core/framing.h"
 #include "core/rpcmessage.h"
 #include "core/serverresult.h"
+#include "host/session.h"
 #include "core/wirevalue.h"
 #include "host/data/clientdataset.h"
 #include "host/data/packetloader.h"
@@ -152,6 +153,7 @@ void addListFields(ClientDataSet &cds)
 void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
 {
     ListFixture &f = listFixture();
+    Session::instance().sessionToken = f.server->sessionToken();
     TNetConnection net;
     net.ServerName = QStringLiteral("QVR56200.rdmLancDesp");
     net.SetHost(f.server->host());
@@ -415,9 +417,26 @@ SaveRun savesOverTheWire(SaveFixture &f)
     });
 }
 
+// The workstation's session: the demo operator signed in once, over the same transport.
+void signInTheWorkstation(const ServerProcess &server, const QString &caFile)
+{
+    TNetConnection net;
+    net.ServerName = QStringLiteral("session");
+    net.SetHost(server.host());
+    net.SetPort(server.port());
+    net.SetServerTrust(TServerTrust{caFile, {}});
+    const auto result = core::ServerResult::fromCbor(
+        net.AppServerCall(QStringLiteral("signIn"), {QStringLiteral("maria"), QStringLiteral("demo-maria"),
+                                                     QStringLiteral("bench")}));
+    if (!result.ok() || result->failed)
+        qFatal("sign-in refused");
+    Session::instance().sessionToken = result->data.toMap().value(QStringLiteral("token")).toString();
+}
+
 // The same saves as a workstation makes them (TNetConnection), in the clear or over TLS.
 SaveRun savesThroughTheConnection(SaveFixture &f, const QString &caFile)
 {
+    signInTheWorkstation(*f.server, caFile);
     return runSaves([&](int t) {
         auto net = std::make_shared<TNetConnection>();
         net->ServerName = QStringLiteral("QVR56200.rdmLancDesp");
