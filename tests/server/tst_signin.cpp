@@ -131,6 +131,38 @@ private slots:
         QVERIFY(!c.call(QStringLiteral("getGeral_qvr")).isFault);
     }
 
+    void shouldServeOtherConnectionsWhileASignInWaitsItsTurn_data() { addDatabaseKinds(); }
+    void shouldServeOtherConnectionsWhileASignInWaitsItsTurn()
+    {
+        QFETCH(QString, kind);
+        // Given a server with a single database connection for everyone (PostgreSQL's pool)
+        DemoServer s(kind);
+        if (!s.db.available())
+            QSKIP(qPrintable(s.db.skipReason()));
+        s.server = std::make_unique<ServerProcess>(
+            s.db.address(), true,
+            kind == u"postgres" ? QStringList{QStringLiteral("--db-pool"), QStringLiteral("1")} : QStringList{});
+        QVERIFY2(s.server->start(), qPrintable(s.server->error()));
+        WireClient guesser;
+        QVERIFY(guesser.connectAnonymous(s.server->host(), s.server->port()));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!errorOf(guesser.signIn(QStringLiteral("maria"), QStringLiteral("palpite-%1").arg(i), QStringLiteral("X"))).isEmpty());
+        // When the guesser's next attempt waits its turn (two seconds now)
+        QVERIFY(guesser.sendRaw(core::encodeFrame(
+            core::RpcRequest{99, QStringLiteral("session"), QStringLiteral("signIn"),
+                             {QStringLiteral("maria"), QStringLiteral("palpite-5"), QStringLiteral("X")}}
+                .toCbor())));
+        // Then a signed-in workstation is answered meanwhile
+        WireClient workstation;
+        QVERIFY(s.connect(workstation));
+        QVERIFY(!workstation.call(QStringLiteral("GetTpDesp"), {0}).isFault);
+        QVERIFY(!guesser.readItem(0).has_value()); // still waiting
+        const auto late = guesser.readItem(10000);
+        QVERIFY(late.has_value());
+        QCOMPARE(core::ServerResult::fromCbor(core::RpcResponse::fromCbor(*late)->result)->error,
+                 QStringLiteral("Operador ou senha inválidos."));
+    }
+
     void shouldNotLetADisabledOperatorIn_data() { addDatabaseKinds(); }
     void shouldNotLetADisabledOperatorIn()
     {

@@ -64,6 +64,16 @@ QCborMap SessionRules::describe(const Operator &op)
     };
 }
 
+std::chrono::milliseconds SessionRules::turnTaken(const QString &login)
+{
+    // The connection's thread normally waited already (Dispatcher::waitForSignInTurn).
+    const qint64 waited = m_session.signInWaitedMs;
+    m_session.signInWaitedMs = -1;
+    if (waited >= 0)
+        return std::chrono::milliseconds(waited);
+    return m_throttle.wait(login, m_session.peer);
+}
+
 void SessionRules::bind(const Operator &op, const QString &workstation, const QByteArray &hash)
 {
     m_session.signedIn = true;
@@ -81,7 +91,7 @@ core::ServerResult SessionRules::signIn(const Arguments &args)
     const QString who = loggable(login, 40);
 
     m_session.signOut();
-    const auto waited = m_throttle.wait(login, m_session.peer);
+    const std::chrono::milliseconds waited = turnTaken(login);
 
     std::optional<Operator> op;
     if (login.size() <= 40 && password.size() <= kMaxPasswordLength)
@@ -150,7 +160,7 @@ core::ServerResult SessionRules::changePassword(const Arguments &args)
     const QString current = args.text(0);
     const QString next = args.text(1);
     const QString login = m_session.operatorName;
-    m_throttle.wait(login, m_session.peer);
+    turnTaken(login);
     const auto op = OperatorStore(m_db).find(login);
     if (!op || !op->active)
         return core::ServerResult::fail(accesstexts::NotSignedIn);

@@ -5,6 +5,7 @@
 
 #include <QCborMap>
 
+#include <chrono>
 #include <functional>
 
 namespace server {
@@ -41,6 +42,8 @@ public:
     static constexpr int kSessionHours = 12;
 
 private:
+    // The wait for this attempt's turn: the one already spent, or spent now.
+    std::chrono::milliseconds turnTaken(const QString &login);
     void bind(const Operator &op, const QString &workstation, const QByteArray &tokenHash);
 
     Database &m_db;

@@ -66,6 +66,23 @@ QStringList Dispatcher::methodNames()
     return kMethods;
 }
 
+void Dispatcher::waitForSignInTurn(const QCborValue &item, SessionInfo &session)
+{
+    session.signInWaitedMs = -1;
+    const QCborMap request = item.toMap();
+    if (request.value(QStringLiteral("object")).toString() != QLatin1String(core::kSessionObject))
+        return;
+    const QString method = request.value(QStringLiteral("method")).toString();
+    QString login;
+    if (method.compare(QStringLiteral("signIn"), Qt::CaseInsensitive) == 0)
+        login = normalisedLogin(request.value(QStringLiteral("args")).toArray().at(0).toString());
+    else if (method.compare(QStringLiteral("changePassword"), Qt::CaseInsensitive) == 0 && session.signedIn)
+        login = session.operatorName;
+    else
+        return;
+    session.signInWaitedMs = qint64(SignInThrottle::shared().wait(login, session.peer).count());
+}
+
 Reply Dispatcher::handleItem(const QCborValue &item)
 {
     const auto request = core::RpcRequest::fromCbor(item);

@@ -34,6 +34,11 @@ public:
 
     static QStringList methodNames();
 
+    // A sign-in or a password change first waits for its turn (SignInThrottle). The connection's
+    // thread calls this before the request goes to a database connection, so a waiting attempt
+    // never holds one of the pool's connections (or the thread of any other connection).
+    static void waitForSignInTurn(const QCborValue &item, SessionInfo &session);
+
 private:
     Reply callExpenseMethod(quint64 id, const QString &method, const QCborArray &args);
     QCborValue callSessionMethod(const QString &method, const QCborArray &args);

@@ -16,6 +16,9 @@ struct SessionInfo
     QString operatorName; // the operator's login
     QString workstation;
     QByteArray tokenHash; // of the session this connection belongs to
+    // The wait for a sign-in's turn, spent by the connection's own thread before the request
+    // went to a database connection (ms); -1 when none was spent for the current request.
+    qint64 signInWaitedMs = -1;
 
     void signOut()
     {

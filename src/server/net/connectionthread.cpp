@@ -178,6 +178,7 @@ void ConnectionThread::run()
             return false;
         }
         Reply reply;
+        Dispatcher::waitForSignInTurn(item, session);
         {
             BudgetShare decoding(m_settings.budget);
             if (!decoding.resize(items * kDecodedBytesPerItem + body.size())) {
