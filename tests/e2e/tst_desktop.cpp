@@ -166,6 +166,7 @@ void tst_Desktop::initTestCase()
     session.serverHost = m_server->host();
     session.serverPort = m_server->port();
     session.databaseAddress = m_db->address();
+    session.sessionToken = m_server->sessionToken();
     session.branch = QStringLiteral("0001");
     session.branchBound = false;
     session.operatorName = QStringLiteral("maria");
@@ -189,9 +190,19 @@ void tst_Desktop::initTestCase()
 void tst_Desktop::init()
 {
     m_lastModal.clear();
+    // Opening shows no dialog; one that shows (a failed first load, say) is closed and named.
+    ModalScript none;
+    none.step(QStringLiteral("nenhuma janela"), [] { return QApplication::activeModalWidget() != nullptr; }, [this] {
+        const QString shown = m_lastModal;
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            modal->reject();
+        QFAIL(qPrintable(QStringLiteral("janela inesperada ao abrir: ") + shown));
+    });
+    none.start();
     m_road->openFromMenu();
     QVERIFY(m_road->screen());
-    QTRY_VERIFY_WITH_TIMEOUT(m_road->list() && m_road->listCount() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_road->list() && m_road->listCount() > 0) || none.done(), 20000);
+    QVERIFY(!none.done());
     // The person brings the screen forward: the keys go to its grid.
     m_window->activateWindow();
     QTRY_VERIFY(m_window->isActiveWindow());
