@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPagedPaintDevice>
+#include <QPrinter>
 
 #include <memory>
 
@@ -78,11 +79,38 @@ ReportDocument ReportEngine::run(const ReportLayout &layout) const
     return buildReportDocument(layout, std::move(params), std::move(table));
 }
 
+namespace {
+
+// The rendering told to the person's progress (pages done of the total) and stopped by Cancel.
+RenderOptions withProgress(RenderOptions options, WorkProgress &progress)
+{
+    const auto earlier = options.progress;
+    options.progress = [earlier, &progress](int done, int total) {
+        progress.report(done, total);
+        if (earlier)
+            earlier(done, total);
+    };
+    const auto cancelledBefore = options.cancelled;
+    options.cancelled = [cancelledBefore, &progress] {
+        return progress.cancelled() || (cancelledBefore && cancelledBefore());
+    };
+    return options;
+}
+
+} // namespace
+
 int ReportEngine::exportPdf(const ReportLayout &layout, const QString &path, const RenderOptions &options) const
 {
     const ReportDocument doc = run(layout);
-    BusyScope busy;
-    return renderReportPdf(doc, path, options);
+    if (!UiServices::installed()) { // no one to show the progress to (a batch run)
+        BusyScope busy;
+        return renderReportPdf(doc, path, options);
+    }
+    int pages = -1;
+    UiServices::instance().runWithProgress(layout.title, [&](WorkProgress &progress) {
+        pages = renderReportPdf(doc, path, withProgress(options, progress));
+    });
+    return pages;
 }
 
 spreadsheet::Outcome ReportEngine::exportSpreadsheet(const ReportLayout &layout, const QString &path) const
@@ -96,18 +124,23 @@ spreadsheet::Outcome ReportEngine::exportSpreadsheet(const ReportLayout &layout,
 void ReportEngine::preview(const ReportLayout &layout) const
 {
     auto doc = std::make_shared<const ReportDocument>(run(layout));
-    UiServices::instance().previewReport(layout.title, [doc](QPagedPaintDevice &device) {
-        BusyScope busy;
-        ReportRenderer(*doc).render(device);
-    });
+    UiServices::instance().previewPages(layout.title, ReportRenderer::pageLayout(layout),
+                                        [doc](const QPaintDevice &device) {
+                                            return std::make_unique<PagedReport>(*doc, device);
+                                        });
 }
 
 bool ReportEngine::print(const ReportLayout &layout) const
 {
     auto doc = std::make_shared<const ReportDocument>(run(layout));
-    return UiServices::instance().printReport(layout.title, [doc](QPagedPaintDevice &device) {
-        BusyScope busy;
-        ReportRenderer(*doc).render(device);
+    const QString title = layout.title;
+    return UiServices::instance().printReport(title, [doc, title](QPagedPaintDevice &device) {
+        UiServices::instance().runWithProgress(title, [&](WorkProgress &progress) {
+            if (ReportRenderer(*doc).render(device, withProgress({}, progress)) < 0) {
+                if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                    printer->abort(); // nothing of a cancelled job goes to the printer
+            }
+        });
     });
 }
 

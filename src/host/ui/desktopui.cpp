@@ -1,4 +1,6 @@
 #include "host/ui/desktopui.h"
+#include "host/ui/progressdialog.h"
+#include "host/ui/reportpreviewdialog.h"
 
 #include "host/data/clientdataset.h"
 #include "host/ui/busyindicator.h"
@@ -243,6 +245,18 @@ void DesktopUiServices::previewReport(const QString &title, const RenderFn &rend
     dialog.exec();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void DesktopUiServices::previewPages(const QString &title, const QPageLayout &pageLayout, const PagesFn &pages)
+{
+    ReportPreviewDialog dialog(title, pageLayout, pages, dialogParent());
+    DialogScope scope(&dialog);
+    dialog.exec();
+}
+
+bool DesktopUiServices::runWithProgress(const QString &title, const std::function<void(WorkProgress &)> &work)
+{
+    return runWithProgressDialog(dialogParent(), title, work);
 }
 
 bool DesktopUiServices::printReport(const QString &title, const RenderFn &render)

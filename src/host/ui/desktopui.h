@@ -29,6 +29,8 @@ public:
     void busyStop() override;
     bool busy() const override { return m_busyDepth > 0; }
     void previewReport(const QString &title, const RenderFn &render) override;
+    void previewPages(const QString &title, const QPageLayout &pageLayout, const PagesFn &pages) override;
+    bool runWithProgress(const QString &title, const std::function<void(WorkProgress &)> &work) override;
     bool printReport(const QString &title, const RenderFn &render) override;
     QString chooseFile(const QString &caption, const QString &filter, bool forSaving) override;
     QString chooseSaveFile(const QString &caption, const QString &filter, const QString &proposedName) override;

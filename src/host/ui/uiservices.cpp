@@ -1,7 +1,11 @@
 #include "host/ui/uiservices.h"
 
+#include "host/report/reportrenderer.h"
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QUrl>
 
 #include <stdexcept>
@@ -11,6 +15,34 @@ UiServices *g_services = nullptr;
 }
 
 UiServices::~UiServices() = default;
+
+WorkProgress::~WorkProgress() = default;
+
+void UiServices::previewPages(const QString &title, const QPageLayout &pageLayout, const PagesFn &pages)
+{
+    previewReport(title, [&](QPagedPaintDevice &device) {
+        device.setPageLayout(pageLayout);
+        const std::unique_ptr<PagedReport> report = pages(device);
+        const int total = report->pageCount();
+        QPainter painter(&device);
+        for (int i = 0; i < total; ++i) {
+            if (i > 0)
+                device.newPage();
+            report->paintPage(painter, i);
+        }
+    });
+}
+
+bool UiServices::runWithProgress(const QString &, const std::function<void(WorkProgress &)> &work)
+{
+    struct Inline final : WorkProgress
+    {
+        void report(int, int) override {}
+        bool cancelled() const override { return false; }
+    } progress;
+    work(progress);
+    return true;
+}
 
 UiServices &UiServices::instance()
 {

@@ -7,13 +7,27 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ClientDataSet;
+class PagedReport;
 class QDialog;
+class QPageLayout;
 class QPagedPaintDevice;
+class QPaintDevice;
 class QUrl;
 class QWidget;
+
+// What long work tells the person through UiServices::runWithProgress, and how it learns that
+// the person cancelled. Safe to use from the thread the work runs on.
+class GESTAO_HOST_EXPORT WorkProgress
+{
+public:
+    virtual ~WorkProgress();
+    virtual void report(int done, int total) = 0; // e.g. pages written of the page count
+    virtual bool cancelled() const = 0;
+};
 
 // The one place that talks to the person. Screens never open a QMessageBox or exec() a dialog
 // themselves: they ask the installed services. The desktop application installs the real
@@ -59,6 +73,16 @@ public:
     virtual void previewReport(const QString &title, const RenderFn &render) = 0;
     // Returns false when the person cancelled the print dialog.
     virtual bool printReport(const QString &title, const RenderFn &render) = 0;
+    // A report shown page by page: pages(device) lays the report out for a device of that
+    // resolution (with the page layout given), only as far as the pages looked at. The default
+    // paints every page through previewReport.
+    using PagesFn = std::function<std::unique_ptr<PagedReport>(const QPaintDevice &device)>;
+    virtual void previewPages(const QString &title, const QPageLayout &pageLayout, const PagesFn &pages);
+    // Long work (a PDF, a print job, an export) with its progress and a Cancel button; the
+    // window keeps painting meanwhile (the desktop runs the work on a thread of its own, so it
+    // must not touch widgets). Exceptions of the work reach the caller. Returns false when the
+    // person cancelled. The default runs the work here, never cancelled.
+    virtual bool runWithProgress(const QString &title, const std::function<void(WorkProgress &)> &work);
 
     // File choice; empty when cancelled.
     virtual QString chooseFile(const QString &caption, const QString &filter, bool forSaving) = 0;

@@ -1,0 +1,87 @@
+#include "host/ui/progressdialog.h"
+
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+
+namespace {
+
+class SharedProgress final : public WorkProgress
+{
+public:
+    void report(int done, int total) override
+    {
+        m_total.store(total);
+        m_done.store(done);
+    }
+    bool cancelled() const override { return m_cancelled.load(); }
+
+    void cancel() { m_cancelled.store(true); }
+    int done() const { return m_done.load(); }
+    int total() const { return m_total.load(); }
+
+private:
+    std::atomic<int> m_done{0};
+    std::atomic<int> m_total{0};
+    std::atomic<bool> m_cancelled{false};
+};
+
+} // namespace
+
+bool runWithProgressDialog(QWidget *parent, const QString &title, const std::function<void(WorkProgress &)> &work,
+                           const QString &what)
+{
+    SharedProgress progress;
+    std::exception_ptr failure;
+    QProgressDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgProgresso"));
+    dialog.setWindowTitle(title);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setLabelText(QStringLiteral("Aguarde..."));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setRange(0, 0);
+
+    QThread *thread = QThread::create([&] {
+        try {
+            work(progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    // The dialog's own cancel would close it at once: it only asks the work to stop here.
+    QObject::disconnect(&dialog, &QProgressDialog::canceled, &dialog, &QProgressDialog::cancel);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
+        progress.cancel();
+        dialog.setLabelText(QStringLiteral("Cancelando..."));
+        if (QPushButton *button = dialog.findChild<QPushButton *>())
+            button->setEnabled(false);
+    });
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        const int total = progress.total();
+        if (total > 0 && !progress.cancelled()) {
+            dialog.setRange(0, total);
+            dialog.setValue(std::min(progress.done(), total));
+            dialog.setLabelText(QStringLiteral("%1 %2 de %3").arg(what).arg(progress.done()).arg(total));
+        }
+    });
+    QObject::connect(thread, &QThread::finished, &dialog, [&] { dialog.done(QDialog::Accepted); });
+    poll.start();
+    thread->start();
+    dialog.exec();
+    if (!thread->isFinished())
+        progress.cancel(); // the dialog was closed some other way (Esc): the work stops too
+    thread->wait();
+    delete thread;
+    if (failure)
+        std::rethrow_exception(failure);
+    return !progress.cancelled();
+}
