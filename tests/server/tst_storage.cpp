@@ -5,11 +5,13 @@
 #include "server/storage/groupcommitwriter.h"
 #include "server/storage/migrations.h"
 #include "server/storage/numbering.h"
+#include "server/storage/postinglistreader.h"
 #include "server/storage/storageerror.h"
 #include "server/storage/transaction.h"
 #include "support/demoserver.h"
 #include "support/testdatabase.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <algorithm>
@@ -266,6 +268,54 @@ private slots:
         db.exec(QStringLiteral("DELETE FROM LANCDESP WHERE NRSEQLANCDESP = 777002"));
         db.exec(QStringLiteral("DELETE FROM SUPRCAIXA WHERE NRSEQSUPR = 777001"));
         compareBalancesWithTheirSources(db, today);
+    }
+
+    void shouldReadAListByDateInOneWalkOfTheTable()
+    {
+        // Given the demo database on SQLite, its postings kept in list order
+        DemoDatabase demo(QStringLiteral("sqlite"));
+        QVERIFY(demo.seed());
+        Database &db = *demo.db;
+        const int postings = db.scalar(QStringLiteral("SELECT COUNT(*) FROM LANCDESP")).toInt();
+        QVERIFY(postings > 0);
+        // When the list's own SELECT is planned
+        PostingListReader::Filter filter;
+        filter.from = demo.today.addDays(-30);
+        filter.to = demo.today;
+        QVariantList values;
+        const QString sql = db.dialect().sql(PostingListReader::sqlText(filter, &values));
+        QSqlQuery plan(db.handle());
+        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
+        for (const QVariant &v : values)
+            plan.addBindValue(v);
+        QVERIFY(plan.exec());
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        // Then it is one search of the table's own key, with no index beside it and no sorting
+        QCOMPARE(steps.size(), 1);
+        QVERIFY2(steps.front().contains(QStringLiteral("USING PRIMARY KEY")), qPrintable(steps.join(QStringLiteral("; "))));
+        // and every posting is read back in order, numbers still unique
+        auto reader = PostingListReader::open(db, {demo.today.addDays(-4000), demo.today.addDays(4000), {}, {}, {}});
+        int rows = 0;
+        QDate lastDay;
+        qint64 lastNumber = 0;
+        while (reader->next()) {
+            const QDate day = reader->day(PostingListReader::Day);
+            const qint64 number = reader->integer(PostingListReader::Sequence);
+            QVERIFY(day > lastDay || (day == lastDay && number > lastNumber));
+            lastDay = day;
+            lastNumber = number;
+            ++rows;
+        }
+        reader.reset();
+        QCOMPARE(rows, postings);
+        QVERIFY_THROWS_EXCEPTION(StorageError,
+                                 db.exec(QStringLiteral("INSERT INTO LANCDESP (NRSEQLANCDESP, CDTIPODESP, DSLANCDESP,"
+                                                        " CDEMPRESA, CDFILIAL, CDCENTCUST, DTLANCDESP, VRLANCDESP,"
+                                                        " DTINCLUSAO) SELECT NRSEQLANCDESP, CDTIPODESP, DSLANCDESP,"
+                                                        " CDEMPRESA, CDFILIAL, CDCENTCUST, '2001-01-01', VRLANCDESP,"
+                                                        " DTINCLUSAO FROM LANCDESP LIMIT 1")));
     }
 
     void shouldFillDailyBalancesWhenUpgradingAnOlderDatabase_data() { addDatabaseKinds(); }

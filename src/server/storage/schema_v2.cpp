@@ -2,6 +2,32 @@
 
 namespace server {
 
+// One trigger per table and event on SQLite; an update counts as the old row leaving and the
+// new one arriving.
+QStringList sqliteDailyBalanceTriggers(const QString &table, const QString &day, const QString &value,
+                                       const QString &column)
+{
+    const QString add = QStringLiteral(
+                            "INSERT INTO SALDODIA (CDFILIAL, CDCENTCUST, DTSALDO, VRENTRADA, VRSAIDA)"
+                            " VALUES (NEW.CDFILIAL, NEW.CDCENTCUST, NEW.%1, %2, %3)"
+                            " ON CONFLICT (CDFILIAL, CDCENTCUST, DTSALDO) DO UPDATE SET %4 = %4 + excluded.%4;")
+                            .arg(day,
+                                 column == u"VRENTRADA" ? QStringLiteral("NEW.") + value : QStringLiteral("0"),
+                                 column == u"VRSAIDA" ? QStringLiteral("NEW.") + value : QStringLiteral("0"),
+                                 column);
+    const QString remove = QStringLiteral("UPDATE SALDODIA SET %1 = %1 - OLD.%2"
+                                          " WHERE CDFILIAL = OLD.CDFILIAL AND CDCENTCUST = OLD.CDCENTCUST"
+                                          " AND DTSALDO = OLD.%3;")
+                               .arg(column, value, day);
+    return QStringList{
+        QStringLiteral("CREATE TRIGGER TG_%1_SALDO_INS AFTER INSERT ON %1 BEGIN %2 END").arg(table, add),
+        QStringLiteral("CREATE TRIGGER TG_%1_SALDO_DEL AFTER DELETE ON %1 BEGIN %2 END").arg(table, remove),
+        QStringLiteral("CREATE TRIGGER TG_%1_SALDO_UPD AFTER UPDATE OF CDFILIAL, CDCENTCUST, %2, %3 ON %1"
+                       " BEGIN %4 %5 END")
+            .arg(table, day, value, remove, add),
+    };
+}
+
 // Version 2: the cash of each branch and cost centre summed by day (SALDODIA), so a balance is
 // read from a few rows per day instead of every posting since the first. Triggers keep it in
 // step with SUPRCAIXA and LANCDESP whoever writes them; the step fills it from what is there.
@@ -24,33 +50,9 @@ MigrationStep schemaVersion2()
                        "  SELECT CDFILIAL, CDCENTCUST, DTLANCDESP, 0, VRLANCDESP FROM LANCDESP"
                        " ) X GROUP BY CDFILIAL, CDCENTCUST, DT"),
     };
-    // One trigger per table and event on SQLite; an update counts as the old row leaving and
-    // the new one arriving.
-    const auto sqliteTriggers = [](const QString &table, const QString &day, const QString &value,
-                                   const QString &column) {
-        const QString add = QStringLiteral(
-                                "INSERT INTO SALDODIA (CDFILIAL, CDCENTCUST, DTSALDO, VRENTRADA, VRSAIDA)"
-                                " VALUES (NEW.CDFILIAL, NEW.CDCENTCUST, NEW.%1, %2, %3)"
-                                " ON CONFLICT (CDFILIAL, CDCENTCUST, DTSALDO) DO UPDATE SET %4 = %4 + excluded.%4;")
-                                .arg(day,
-                                     column == u"VRENTRADA" ? QStringLiteral("NEW.") + value : QStringLiteral("0"),
-                                     column == u"VRSAIDA" ? QStringLiteral("NEW.") + value : QStringLiteral("0"),
-                                     column);
-        const QString remove = QStringLiteral("UPDATE SALDODIA SET %1 = %1 - OLD.%2"
-                                              " WHERE CDFILIAL = OLD.CDFILIAL AND CDCENTCUST = OLD.CDCENTCUST"
-                                              " AND DTSALDO = OLD.%3;")
-                                   .arg(column, value, day);
-        return QStringList{
-            QStringLiteral("CREATE TRIGGER TG_%1_SALDO_INS AFTER INSERT ON %1 BEGIN %2 END").arg(table, add),
-            QStringLiteral("CREATE TRIGGER TG_%1_SALDO_DEL AFTER DELETE ON %1 BEGIN %2 END").arg(table, remove),
-            QStringLiteral("CREATE TRIGGER TG_%1_SALDO_UPD AFTER UPDATE OF CDFILIAL, CDCENTCUST, %2, %3 ON %1"
-                           " BEGIN %4 %5 END")
-                .arg(table, day, value, remove, add),
-        };
-    };
-    step.sqliteOnly = sqliteTriggers(QStringLiteral("SUPRCAIXA"), QStringLiteral("DTSUPR"), QStringLiteral("VRSUPR"),
+    step.sqliteOnly = sqliteDailyBalanceTriggers(QStringLiteral("SUPRCAIXA"), QStringLiteral("DTSUPR"), QStringLiteral("VRSUPR"),
                                      QStringLiteral("VRENTRADA"))
-        + sqliteTriggers(QStringLiteral("LANCDESP"), QStringLiteral("DTLANCDESP"), QStringLiteral("VRLANCDESP"),
+        + sqliteDailyBalanceTriggers(QStringLiteral("LANCDESP"), QStringLiteral("DTLANCDESP"), QStringLiteral("VRLANCDESP"),
                          QStringLiteral("VRSAIDA"));
 
     const auto postgresTrigger = [](const QString &table, const QString &day, const QString &value,

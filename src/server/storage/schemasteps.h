@@ -16,10 +16,15 @@ struct MigrationStep
 MigrationStep schemaVersion1();
 MigrationStep schemaVersion2();
 MigrationStep schemaVersion3();
+MigrationStep schemaVersion4();
 
 inline QList<MigrationStep> allMigrationSteps()
 {
-    return {schemaVersion1(), schemaVersion2(), schemaVersion3()};
+    return {schemaVersion1(), schemaVersion2(), schemaVersion3(), schemaVersion4()};
 }
+
+// The SQLite triggers that keep SALDODIA in step with a table of cash movements.
+QStringList sqliteDailyBalanceTriggers(const QString &table, const QString &day, const QString &value,
+                                       const QString &column);
 
 } // namespace server
