@@ -38,32 +38,18 @@ void TfrmLancDesp::Verifica_Acesso_Sistema(const QDateTime &)
 
 bool TfrmLancDesp::Vd_PeriodoContabil(const QString &company, const QDateTime &date)
 {
-    ActiveShowAvi(HostMainForm(), 1);
-    try {
-        const QCborValue payload = CheckResultServ(
-            netLancDesp->AppServerCall(QStringLiteral("GetVdPeriodoContabil"), {company, date}), true, 0);
-        const bool inPeriod = lancdesp::payloadAsBool(payload);
-        DeactiveShowAvi();
-        return inPeriod;
-    } catch (...) {
-        DeactiveShowAvi();
-        throw;
-    }
+    const ShowAviScope busy(HostMainForm(), 1);
+    const QCborValue payload = CheckResultServ(
+        netLancDesp->AppServerCall(QStringLiteral("GetVdPeriodoContabil"), {company, date}), true, 0);
+    return lancdesp::payloadAsBool(payload);
 }
 
 double TfrmLancDesp::Vd_Saldo(const QString &branch, const QString &costCentre, const QDateTime &date)
 {
-    ActiveShowAvi(HostMainForm(), 1);
-    try {
-        const QCborValue payload = CheckResultServ(
-            netLancDesp->AppServerCall(QStringLiteral("GetSaldoDisp"), {branch, costCentre, date}), true, 0);
-        const double balance = lancdesp::payloadAsNumber(payload);
-        DeactiveShowAvi();
-        return balance;
-    } catch (...) {
-        DeactiveShowAvi();
-        throw;
-    }
+    const ShowAviScope busy(HostMainForm(), 1);
+    const QCborValue payload = CheckResultServ(
+        netLancDesp->AppServerCall(QStringLiteral("GetSaldoDisp"), {branch, costCentre, date}), true, 0);
+    return lancdesp::payloadAsNumber(payload);
 }
 
 bool TfrmLancDesp::Alterou_Saldo() const

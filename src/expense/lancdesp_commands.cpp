@@ -6,6 +6,7 @@
 #include "expense/lancdesp_support.h"
 #include "filter/cli_qvr56202.h"
 #include "host/data/clientdataset.h"
+#include "host/data/controlsdisabledscope.h"
 #include "host/data/datasource.h"
 #include "host/messages.h"
 #include "host/ui/focus.h"
@@ -78,14 +79,10 @@ void TfrmLancDesp::sbtProcurarClick(QObject *)
 
 void TfrmLancDesp::sbtVerificarClick(QObject *)
 {
-    cdsLancamentos->DisableControls();
-    try {
+    {
+        const ControlsDisabledScope quiet(*cdsLancamentos);
         CriaFiltroLancDesp(frmFiltroLancDesp, dtsPadrao, QStringLiteral("ESCONDE_FILTRO"), QString());
-    } catch (...) {
-        cdsLancamentos->EnableControls();
-        throw;
     }
-    cdsLancamentos->EnableControls();
     Habilita();
 }
 
@@ -108,10 +105,7 @@ void TfrmLancDesp::sbtCancelarClick(QObject *sender)
         // The posting is gone even though the list could not be reloaded: the commands must
         // say so, or confirm would stay offered with nothing open.
         dtsLancamentosStateChange(dtsPadrao);
-        HabilitaPagina(false);
-        Habilita();
-        HabilitaCampos(false);
-        setPageChecks();
+        returnToBrowsing(false);
         throw;
     }
     dtsLancamentosStateChange(dtsPadrao);

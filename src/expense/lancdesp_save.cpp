@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCborArray>
+#include <QScopeGuard>
 #include "host/ui/tpagecontrol.h"
 
 #include <QTabWidget>
@@ -40,30 +41,30 @@ void TfrmLancDesp::IncluiDesPesas()
         cdslancAux->CreateDataSet();
     cdslancAux->Append();
 
+    // From the number on to the server's answer the save shows its own busy indication; it ends
+    // before the accounting window opens and before the reload, which show their own.
+    ShowAviScope busy(HostMainForm(), 1);
     const QCborValue next = netLancDesp->AppServerCall(QStringLiteral("getPrxSeqLancDesp"), {});
     cdslancAuxNRSEQLANCDESP->SetAsFloat(lancdesp::payloadAsNumber(next));
 
-    cdslancAuxCDTIPODESP->SetAsFloat(cdsLancamentosCDTIPODESP->AsFloat());
-    cdslancAuxDSLANCDESP->SetAsString(cdsLancamentosDSLANCDESP->AsString());
-    cdslancAuxCDEMPRESA->SetAsString(cdsLancamentosCDEMPRESA->AsString());
-    cdslancAuxNMEMPRESA->SetAsString(cdsLancamentosNMEMPRESA->AsString());
-    cdslancAuxDTLANCDESP->SetAsDateTime(cdsLancamentosDTLANCDESP->AsDateTime());
-    cdslancAuxNRLANCCONT->SetAsString(QString());
-    cdslancAuxCDFILIAL->SetAsString(cdsLancamentosCDFILIAL->AsString());
-    cdslancAuxNMFILIAL->SetAsString(cdsLancamentosNMFILIAL->AsString());
-    cdslancAuxCDCENTCUST->SetAsString(cdsLancamentosCDCENTCUST->AsString());
-    cdslancAuxNMCENTCUST->SetAsString(cdsLancamentosNMCENTCUST->AsString());
-    cdslancAuxVRLANCDESP->SetAsFloat(cdsLancamentosVRLANCDESP->AsFloat());
-    cdslancAuxNMDESPESA->SetAsString(cdsLancamentosNMDESPESA->AsString());
+    // The posting as the boxes left it, field by field; the accounting entry number is the
+    // save's to give.
+    for (int i = 0; i < cdslancAux->FieldCount(); ++i) {
+        Field &to = cdslancAux->FieldAt(i);
+        if (&to == cdslancAuxNRSEQLANCDESP)
+            continue;
+        if (&to == cdslancAuxNRLANCCONT) {
+            to.SetAsString(QString());
+            continue;
+        }
+        lancdesp::copyAsTyped(cdsLancamentos->FieldByName(to.FieldName()), to);
+    }
     cdslancAux->Post();
     m_savedNumber = cdslancAuxNRSEQLANCDESP->Value();
 
-    const auto finish = [this] {
-        cdslancAux->Close();
-        DeactiveShowAvi();
-    };
-    try {
-        ActiveShowAvi(HostMainForm(), 1);
+    {
+        // The staging dataset is closed however the save ends.
+        const auto closeStaging = qScopeGuard([this] { cdslancAux->Close(); });
         const QCborValue answer =
             netLancDesp->AppServerCall(QStringLiteral("SetLancDesp"), {QVariant::fromValue(cdslancAux->GetDelta())});
         m_lastSaveResult = CheckResultServ(answer, true, 0);
@@ -71,16 +72,12 @@ void TfrmLancDesp::IncluiDesPesas()
         cdsErrosTemp->SetData(packets.at(0));
         cdsLancContTemp->SetData(packets.at(1));
         cdsRateio->SetData(packets.at(2));
-        DeactiveShowAvi();
+        busy.stop();
         if (!cdsErrosTemp->IsEmpty()) {
             LoadBPL(kAccountingModule, ParametrosContabeis(cdsLancamentosCDEMPRESA->AsString(), QString()));
             Abort();
         }
-    } catch (...) {
-        finish();
-        throw;
     }
-    finish();
 
     // The posting is stored now. Whatever the reload does, the screen must not keep it open
     // for a second confirmation that would store it again.
@@ -91,10 +88,7 @@ void TfrmLancDesp::IncluiDesPesas()
     } catch (...) {
         pgcPadrao->setCurrentWidget(tshFolhaDados);
         Habilita();
-        HabilitaPagina(!cdsLancamentos->IsEmpty());
-        Habilita();
-        HabilitaCampos(false);
-        setPageChecks();
+        returnToBrowsing(!cdsLancamentos->IsEmpty());
         throw;
     }
 }

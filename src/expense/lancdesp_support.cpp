@@ -1,6 +1,7 @@
 #include "expense/lancdesp_support.h"
 
 #include "host/abort.h"
+#include "host/data/field.h"
 #include "host/ui/focus.h"
 
 #include <QWidget>
@@ -47,6 +48,16 @@ double payloadAsNumber(const QCborValue &payload)
         return payload.toDouble();
     throw std::runtime_error(
         QStringLiteral("'%1' não é um valor numérico válido.").arg(shown(payload)).toStdString());
+}
+
+void copyAsTyped(const Field &from, Field &to)
+{
+    switch (from.DataType()) {
+    case core::FieldType::String: to.SetAsString(from.AsString()); break;
+    case core::FieldType::Float: to.SetAsFloat(from.AsFloat()); break;
+    case core::FieldType::DateTime: to.SetAsDateTime(from.AsDateTime()); break;
+    default: to.SetValue(from.Value()); break;
+    }
 }
 
 } // namespace lancdesp

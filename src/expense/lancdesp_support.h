@@ -3,6 +3,7 @@
 #include <QCborValue>
 #include <QString>
 
+class Field;
 class QWidget;
 
 // Small helpers shared by the expense screen's source files.
@@ -17,5 +18,8 @@ void focusKeepingError(QWidget *widget);
 // Payload readings that refuse what is not a Boolean or a number, with a message for the person.
 bool payloadAsBool(const QCborValue &payload);
 double payloadAsNumber(const QCborValue &payload);
+// Copies one field's value into a field of the same type the way the screen reads and writes
+// them: text as text (null as empty), numbers as numbers (null as zero), dates as they are.
+void copyAsTyped(const Field &from, Field &to);
 
 } // namespace lancdesp

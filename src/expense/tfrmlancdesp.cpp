@@ -104,10 +104,7 @@ void TfrmLancDesp::FormActivate(QObject *)
         pgcPadraoChange(pgcPadrao);
     }
     CriaFiltroLancDesp(frmFiltroLancDesp, dtsPadrao, QStringLiteral("ESCONDE_FILTRO"), QString());
-    HabilitaPagina(false);
-    Habilita();
-    HabilitaCampos(false);
-    setPageChecks();
+    returnToBrowsing(false);
     m_firstActivationPending = false;
 }
 
@@ -221,6 +218,14 @@ void TfrmLancDesp::setPageChecks()
     UpdatePageMenu();
     mnuFolhaDados->setEnabled(PageEnabled(tshFolhaDados));
     mnuFormulario->setEnabled(PageEnabled(tshFormulario));
+}
+
+void TfrmLancDesp::returnToBrowsing(bool pagesEnabled)
+{
+    HabilitaPagina(pagesEnabled);
+    Habilita();
+    HabilitaCampos(false);
+    setPageChecks();
 }
 
 // ---------------------------------------------------------------------------------------------

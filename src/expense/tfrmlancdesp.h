@@ -290,6 +290,9 @@ private:
     void createCommands();
     void wireEvents();
     void setPageChecks();
+    // The screen browsing again with nothing open: the form page allowed or not, the commands
+    // and boxes re-evaluated, the page menu following.
+    void returnToBrowsing(bool pagesEnabled);
 
     bool m_firstActivationPending = false;
     QCborValue m_lastSaveResult;

@@ -24,27 +24,7 @@ void TfrmFiltroLancDesp::restoreMarks(ClientDataSet &list, Field &mark, Field &k
     if (!list.Active() || list.IsEmpty())
         return;
     const QStringList codes = selection.split(u',', Qt::SkipEmptyParts);
-    const int current = list.RecNo();
-    list.DisableControls();
-    try {
-        for (int row = 0; row < list.RecordCount(); ++row) {
-            const QString wanted = codes.contains(SelectionCode(list.ValueAt(row, key.Index())))
-                                       ? QStringLiteral("S")
-                                       : QString();
-            if (list.ValueAt(row, mark.Index()).toString() == wanted)
-                continue;
-            list.SetRecNo(row);
-            list.Edit();
-            mark.SetAsString(wanted);
-            list.Post();
-        }
-        if (current >= 0)
-            list.SetRecNo(current);
-    } catch (...) {
-        list.EnableControls();
-        throw;
-    }
-    list.EnableControls();
+    WriteMarks(list, mark, [&](int row) { return codes.contains(SelectionCode(list.ValueAt(row, key.Index()))); });
 }
 
 void TfrmFiltroLancDesp::rbtTodosTipoClick(QObject *sender)

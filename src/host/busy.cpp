@@ -33,5 +33,13 @@ ShowAviScope::ShowAviScope(QWidget *mainForm, int kind)
 
 ShowAviScope::~ShowAviScope()
 {
+    stop();
+}
+
+void ShowAviScope::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
     DeactiveShowAvi();
 }

@@ -11,7 +11,9 @@ GESTAO_HOST_EXPORT void ActiveShowAvi(QWidget *mainForm, int kind = 1);
 GESTAO_HOST_EXPORT void DeactiveShowAvi();
 GESTAO_HOST_EXPORT int ShowAviDepth();
 
-// Starts the indication for a scope and stops it on leaving, also by an exception.
+// Starts the indication for a scope and stops it on leaving, also by an exception. stop() ends
+// it earlier, where a message or window must not come under a running animation; leaving the
+// scope then stops nothing more.
 class GESTAO_HOST_EXPORT ShowAviScope
 {
 public:
@@ -19,4 +21,9 @@ public:
     ~ShowAviScope();
     ShowAviScope(const ShowAviScope &) = delete;
     ShowAviScope &operator=(const ShowAviScope &) = delete;
+
+    void stop();
+
+private:
+    bool m_running = true;
 };

@@ -160,6 +160,26 @@ private slots:
         }
         QVERIFY(!ui.busy());
     }
+
+    void shouldStopTheScopedBusyIndicationOnceWhenStoppedEarly()
+    {
+        FakeUiServices ui;
+        ActiveShowAvi(nullptr, 1); // someone else's indication around the scope
+        {
+            ShowAviScope busy(nullptr);
+            QCOMPARE(ShowAviDepth(), 2);
+            busy.stop();
+            busy.stop(); // a second stop stops nothing more
+            QCOMPARE(ShowAviDepth(), 1);
+        }
+        // Leaving the scope after stop() leaves the outer indication running
+        QCOMPARE(ShowAviDepth(), 1);
+        QVERIFY(ui.busy());
+        DeactiveShowAvi();
+        QVERIFY(!ui.busy());
+        QCOMPARE(ui.busyStarts, 1);
+        QCOMPARE(ui.busyStops, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_messages)

@@ -2,6 +2,7 @@
 
 #include "core/selection.h"
 #include "host/data/clientdataset.h"
+#include "host/data/controlsdisabledscope.h"
 #include "host/data/datasource.h"
 #include "host/ui/fieldtext.h"
 #include "host/ui/uiservices.h"
@@ -12,31 +13,24 @@
 
 namespace {
 const QString kMarked = QStringLiteral("S");
+} // namespace
 
-// Writes the marks row by row, keeping the current row and sparing the controls the moves.
-void writeMarks(ClientDataSet &ds, Field &mark, const QList<int> &rows)
+void WriteMarks(ClientDataSet &ds, Field &mark, const std::function<bool(int row)> &isMarked)
 {
     const int current = ds.RecNo();
-    ds.DisableControls();
-    try {
-        for (int r = 0; r < ds.RecordCount(); ++r) {
-            const QString wanted = rows.contains(r) ? kMarked : QString();
-            if (ds.ValueAt(r, mark.Index()).toString() == wanted)
-                continue;
-            ds.SetRecNo(r);
-            ds.Edit();
-            mark.SetAsString(wanted);
-            ds.Post();
-        }
-        if (current >= 0)
-            ds.SetRecNo(current);
-    } catch (...) {
-        ds.EnableControls();
-        throw;
+    const ControlsDisabledScope quiet(ds);
+    for (int r = 0; r < ds.RecordCount(); ++r) {
+        const QString wanted = isMarked(r) ? kMarked : QString();
+        if (ds.ValueAt(r, mark.Index()).toString() == wanted)
+            continue;
+        ds.SetRecNo(r);
+        ds.Edit();
+        mark.SetAsString(wanted);
+        ds.Post();
     }
-    ds.EnableControls();
+    if (current >= 0)
+        ds.SetRecNo(current);
 }
-} // namespace
 
 bool PesquisaLista(DataSource *source, const QString &keyField, const QString &titles, bool allAsT,
                    QString &selection)
@@ -68,7 +62,8 @@ bool PesquisaLista(DataSource *source, const QString &keyField, const QString &t
         return false;
     std::sort(rows->begin(), rows->end());
     rows->erase(std::unique(rows->begin(), rows->end()), rows->end());
-    writeMarks(*ds, mark, *rows);
+    const QList<int> &chosen = *rows;
+    WriteMarks(*ds, mark, [&chosen](int row) { return chosen.contains(row); });
 
     if (allAsT && rows->size() == ds->RecordCount()) {
         selection = QStringLiteral("T");

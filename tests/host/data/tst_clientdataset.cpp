@@ -1,10 +1,13 @@
 #include "host/data/clientdataset.h"
+#include "host/data/controlsdisabledscope.h"
 #include "host/data/datasource.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <stdexcept>
 
 using core::ChangeKind;
 using core::FieldType;
@@ -430,6 +433,31 @@ private slots:
         QCOMPARE(ds.GetState(), ClientDataSet::State::Browse);
         QCOMPARE(ds.ValueAt(0, 1).toString(), QString("Nova"));
         QCOMPARE(ds.Delta().changes.value(0).kind, ChangeKind::Modify);
+    }
+
+    void shouldEnableTheControlsAgainOnLeavingTheScopeAlsoByAnException()
+    {
+        ClientDataSet ds;
+        declare(ds);
+        ds.SetData(packet(3));
+        QSignalSpy resets(&ds, &ClientDataSet::rowsReset);
+        try {
+            const ControlsDisabledScope quiet(ds);
+            ds.Delete();
+            QVERIFY(ds.ControlsDisabled());
+            throw std::runtime_error("falha");
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(!ds.ControlsDisabled());
+        QCOMPARE(resets.count(), 1);
+        {
+            const ControlsDisabledScope outer(ds);
+            {
+                const ControlsDisabledScope inner(ds);
+            }
+            QVERIFY(ds.ControlsDisabled());
+        }
+        QVERIFY(!ds.ControlsDisabled());
     }
 
     void shouldHoldBackDisplayUpdatesWhileControlsAreDisabled()
