@@ -46,6 +46,30 @@ void checkingBox(QWidget *box, F &&check)
     }
 }
 
+// The shape the branch and cost-centre checks share. Nothing happens while no posting is open.
+// An empty box is refused, with `missingText`, only when the code is required (the
+// confirmation); a required check with the focus elsewhere stops there, as the code was looked
+// up when the box was left. Otherwise the code is padded to four digits and `lookUp` checks it
+// and fills the posting. A failure puts the focus back into the box.
+template <class LookUp>
+void checkCodeBox(const ClientDataSet *posting, TDBEdit *box, bool required, const QString &missingText,
+                  LookUp &&lookUp)
+{
+    if (!postingOpen(posting))
+        return;
+    checkingBox(box, [&] {
+        if (EmptyString(box->Text())) {
+            if (required)
+                MensErro(missingText, true);
+            return;
+        }
+        if (required && !box->hasFocus())
+            return;
+        box->SetText(Ajusta(box->Text(), 4));
+        lookUp();
+    });
+}
+
 } // namespace
 
 // ---- Date ----
@@ -119,18 +143,7 @@ void TfrmLancDesp::medFilialExit(QObject *)
 
 void TfrmLancDesp::Vd_Filial(bool required)
 {
-    if (!postingOpen(cdsLancamentos))
-        return;
-    checkingBox(medFilial, [&] {
-        if (EmptyString(medFilial->Text())) {
-            if (required)
-                MensErro(msgPadrao->Msg(QStringLiteral("Filial_n_inf")), true);
-            return;
-        }
-        // With the focus elsewhere the branch was looked up when the box was left.
-        if (required && !medFilial->hasFocus())
-            return;
-        medFilial->SetText(Ajusta(medFilial->Text(), 4));
+    checkCodeBox(cdsLancamentos, medFilial, required, msgPadrao->Msg(QStringLiteral("Filial_n_inf")), [&] {
         cdsFilial->SetData(CheckResultServ(
             netLancDesp->AppServerCall(QStringLiteral("getFilial"), {medFilial->Text()}), true, 0));
         if (cdsFilial->IsEmpty())
@@ -176,17 +189,7 @@ void TfrmLancDesp::medCentCustExit(QObject *)
 
 void TfrmLancDesp::Vd_CentCust(bool required)
 {
-    if (!postingOpen(cdsLancamentos))
-        return;
-    checkingBox(medCentCust, [&] {
-        if (EmptyString(medCentCust->Text())) {
-            if (required)
-                MensErro(msgPadrao->Msg(QStringLiteral("centCust_Inf")), true);
-            return;
-        }
-        if (required && !medCentCust->hasFocus())
-            return;
-        medCentCust->SetText(Ajusta(medCentCust->Text(), 4));
+    checkCodeBox(cdsLancamentos, medCentCust, required, msgPadrao->Msg(QStringLiteral("centCust_Inf")), [&] {
         // Checked against the branch box as it stands now, not against the posting's branch.
         qryCentCustFil->Close();
         qryCentCustFil->ParamByName(QStringLiteral("P_CDCENTCUST")).SetAsString(medCentCust->Text());
