@@ -32,22 +32,9 @@ public:
     QString m_text;
 };
 
-const QStringList kMethods{
-    QStringLiteral("GetLancamentos"),    QStringLiteral("getGeral_qvr"),
-    QStringLiteral("GetTpDesp"),         QStringLiteral("getFilial"),
-    QStringLiteral("getCentCustFilial"), QStringLiteral("GetVdPeriodoContabil"),
-    QStringLiteral("GetSaldoDisp"),      QStringLiteral("getPrxSeqLancDesp"),
-    QStringLiteral("SetLancDesp"),
-};
-
-// Method names are matched without regard to case, as late-bound dispatch does.
-QString canonicalMethod(const QString &name)
+Reply answerWith(quint64 id, const core::ServerResult &result)
 {
-    for (const QString &m : kMethods) {
-        if (m.compare(name, Qt::CaseInsensitive) == 0)
-            return m;
-    }
-    return {};
+    return Reply::of(core::RpcResponse::success(id, result.toCbor()));
 }
 
 // Short, unique within a run and hard to guess: the time of day in seconds and a random part.
@@ -61,9 +48,59 @@ QString faultReference()
 
 } // namespace
 
+struct Dispatcher::ExpenseCall
+{
+    quint64 id;
+    Database &db;
+    const Operator &op;
+    const Arguments &args;
+};
+
+const QList<Dispatcher::ExpenseMethod> &Dispatcher::expenseMethods()
+{
+    using Call = ExpenseCall;
+    static const QList<ExpenseMethod> methods{
+        {QStringLiteral("GetLancamentos"), -1,
+         [](Dispatcher &, const Call &c) {
+             // Encoded while the rows are read: the answer travels as it was written.
+             Reply reply;
+             reply.response.id = c.id;
+             reply.encodedResult = ListingRules(c.db, c.op.branches).getLancamentos(c.args);
+             return reply;
+         }},
+        {QStringLiteral("getGeral_qvr"), -1,
+         [](Dispatcher &, const Call &c) { return answerWith(c.id, LookupRules(c.db, c.op.branches).getGeral(c.args)); }},
+        {QStringLiteral("GetTpDesp"), -1,
+         [](Dispatcher &, const Call &c) { return answerWith(c.id, LookupRules(c.db, c.op.branches).getTpDesp(c.args)); }},
+        {QStringLiteral("getFilial"), -1,
+         [](Dispatcher &, const Call &c) { return answerWith(c.id, LookupRules(c.db, c.op.branches).getFilial(c.args)); }},
+        {QStringLiteral("getCentCustFilial"), -1,
+         [](Dispatcher &, const Call &c) {
+             return answerWith(c.id, LookupRules(c.db, c.op.branches).getCentCustFilial(c.args));
+         }},
+        {QStringLiteral("GetVdPeriodoContabil"), -1,
+         [](Dispatcher &, const Call &c) {
+             return answerWith(c.id, CheckRules(c.db, c.op.branches).getVdPeriodoContabil(c.args));
+         }},
+        {QStringLiteral("GetSaldoDisp"), -1,
+         [](Dispatcher &, const Call &c) { return answerWith(c.id, CheckRules(c.db, c.op.branches).getSaldoDisp(c.args)); }},
+        {QStringLiteral("getPrxSeqLancDesp"), 0,
+         [](Dispatcher &d, const Call &c) {
+             return Reply::of(core::RpcResponse::success(
+                 c.id, QCborValue(Numbering(c.db, d.m_writer).next(Numbering::Counter::Posting))));
+         }},
+        {QStringLiteral("SetLancDesp"), -1,
+         [](Dispatcher &d, const Call &c) { return answerWith(c.id, d.saveChanges(c.db, c.args)); }},
+    };
+    return methods;
+}
+
 QStringList Dispatcher::methodNames()
 {
-    return kMethods;
+    QStringList names;
+    for (const ExpenseMethod &m : expenseMethods())
+        names << m.name;
+    return names;
 }
 
 void Dispatcher::waitForSignInTurn(const QCborValue &item, SessionInfo &session)
@@ -127,43 +164,24 @@ Reply Dispatcher::handle(const core::RpcRequest &request)
 
 Reply Dispatcher::callExpenseMethod(quint64 id, const QString &name, const QCborArray &args)
 {
-    const QString method = canonicalMethod(name);
+    // Method names are matched without regard to case, as late-bound dispatch does.
+    const ExpenseMethod *method = nullptr;
+    for (const ExpenseMethod &m : expenseMethods()) {
+        if (m.name.compare(name, Qt::CaseInsensitive) == 0)
+            method = &m;
+    }
     if (!m_session.signedIn)
         throw UnknownName(accesstexts::NotSignedIn);
-    if (method.isEmpty())
+    if (!method)
         throw UnknownName(QStringLiteral("Método desconhecido: %1").arg(name));
-    const Arguments a(method, args);
-    if (method == u"getPrxSeqLancDesp")
-        a.expectCount(0);
+    const Arguments a(method->name, args);
+    if (method->argumentCount >= 0)
+        a.expectCount(method->argumentCount);
     Database &db = m_connection.get();
     // Rights are read again for every call: a disabled operator or a branch taken away counts
     // from the next call on.
     const Operator op = signedInOperator(db);
-    if (method == u"getPrxSeqLancDesp")
-        return Reply::of(core::RpcResponse::success(
-            id, QCborValue(Numbering(db, m_writer).next(Numbering::Counter::Posting))));
-    if (method == u"GetLancamentos") {
-        Reply reply;
-        reply.response.id = id;
-        reply.encodedResult = ListingRules(db, op.branches).getLancamentos(a);
-        return reply;
-    }
-    core::ServerResult result;
-    if (method == u"getGeral_qvr")
-        result = LookupRules(db, op.branches).getGeral(a);
-    else if (method == u"GetTpDesp")
-        result = LookupRules(db, op.branches).getTpDesp(a);
-    else if (method == u"getFilial")
-        result = LookupRules(db, op.branches).getFilial(a);
-    else if (method == u"getCentCustFilial")
-        result = LookupRules(db, op.branches).getCentCustFilial(a);
-    else if (method == u"GetVdPeriodoContabil")
-        result = CheckRules(db, op.branches).getVdPeriodoContabil(a);
-    else if (method == u"GetSaldoDisp")
-        result = CheckRules(db, op.branches).getSaldoDisp(a);
-    else if (method == u"SetLancDesp")
-        result = saveChanges(db, a);
-    return Reply::of(core::RpcResponse::success(id, result.toCbor()));
+    return method->answer(*this, ExpenseCall{id, db, op, a});
 }
 
 core::ServerResult Dispatcher::saveChanges(Database &db, const Arguments &args)

@@ -40,6 +40,16 @@ public:
     static void waitForSignInTurn(const QCborValue &item, SessionInfo &session);
 
 private:
+    // The methods of the expense data module, each named once with what answers it.
+    struct ExpenseCall;
+    struct ExpenseMethod
+    {
+        QString name;
+        int argumentCount; // checked before the database is needed; -1: the rule checks them
+        Reply (*answer)(Dispatcher &, const ExpenseCall &);
+    };
+    static const QList<ExpenseMethod> &expenseMethods();
+
     Reply callExpenseMethod(quint64 id, const QString &method, const QCborArray &args);
     QCborValue callSessionMethod(const QString &method, const QCborArray &args);
     core::ServerResult saveChanges(Database &db, const Arguments &args);
