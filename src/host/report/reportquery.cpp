@@ -1,5 +1,7 @@
 #include "host/report/reportquery.h"
 
+#include "core/databasehint.h"
+
 #include "host/report/reporterror.h"
 #include "host/report/sqltemplate.h"
 
@@ -94,13 +96,19 @@ ReportTable runReportQuery(const QSqlDatabase &db, const ReportLayout &layout, c
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(bound->sql))
-        fail(ReportError::Kind::Query, QStringLiteral("A consulta do relatório '%1' não pôde ser preparada: %2")
-                                           .arg(layout.title, q.lastError().text()));
+        fail(ReportError::Kind::Query,
+             core::databaseFailureText(QStringLiteral("A consulta do relatório '%1' não pôde ser preparada; confira o "
+                                                      "texto SQL da definição")
+                                           .arg(layout.title),
+                                       q.lastError().text())
+                 + QLatin1Char('.'));
     for (const QVariant &v : bound->values)
         q.addBindValue(v);
     if (!q.exec())
-        fail(ReportError::Kind::Query, QStringLiteral("A consulta do relatório '%1' falhou: %2")
-                                           .arg(layout.title, q.lastError().text()));
+        fail(ReportError::Kind::Query,
+             core::databaseFailureText(QStringLiteral("A consulta do relatório '%1' falhou").arg(layout.title),
+                                       q.lastError().text())
+                 + QLatin1Char('.'));
 
     ReportTable table;
     const QSqlRecord rec = q.record();
@@ -115,7 +123,9 @@ ReportTable runReportQuery(const QSqlDatabase &db, const ReportLayout &layout, c
         table.rows.push_back(std::move(row));
     }
     if (q.lastError().isValid())
-        fail(ReportError::Kind::Query, QStringLiteral("A consulta do relatório '%1' falhou: %2")
-                                           .arg(layout.title, q.lastError().text()));
+        fail(ReportError::Kind::Query,
+             core::databaseFailureText(QStringLiteral("A consulta do relatório '%1' falhou").arg(layout.title),
+                                       q.lastError().text())
+                 + QLatin1Char('.'));
     return table;
 }

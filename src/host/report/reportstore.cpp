@@ -129,7 +129,8 @@ ReportLayout ReportStore::load(const QString &reportCode, const QString &filePat
     if (!f.exists())
         missing(reportCode, codeFolder(reportCode));
     if (!f.open(QIODevice::ReadOnly))
-        fail(ReportError::Kind::Io, QStringLiteral("Não foi possível ler o arquivo de relatório '%1': %2.")
+        fail(ReportError::Kind::Io, QStringLiteral("Não foi possível ler o arquivo de relatório '%1'. Confira se ele pode ser "
+                                                   "lido pelo seu usuário (%2).")
                                         .arg(QDir::toNativeSeparators(filePath), f.errorString()));
     auto parsed = parseReportLayout(f.readAll());
     if (!parsed)
