@@ -7,41 +7,66 @@
 #include "server/storage/migrations.h"
 #include "server/storage/storageerror.h"
 
-#include <QCommandLineParser>
+#include "core/commandline.h"
+
+#include <memory>
 
 namespace admin {
 
-QString adminHelpText()
+namespace {
+
+// The options, declared once for the parser, the help and the manual page.
+std::unique_ptr<core::CommandLine> adminCommandLine()
 {
-    return QStringLiteral(
-        "Uso: gestao-admin [--database BANCO] COMANDO [OPERADOR] [opções]\n"
-        "\n"
-        "Operadores do servidor de aplicação do Lançamento de Despesas: quem entra e o que pode fazer.\n"
-        "\n"
-        "Comandos:\n"
-        "  adicionar OPERADOR --nome NOME [--filiais LISTA] [--pode-excluir] [--administra]\n"
-        "                        cadastra o operador e lê a sua senha\n"
-        "  senha OPERADOR        define uma nova senha (e encerra as sessões abertas)\n"
-        "  desativar OPERADOR    impede a entrada e encerra as sessões abertas\n"
-        "  ativar OPERADOR       permite a entrada de novo\n"
-        "  filiais OPERADOR LISTA\n"
-        "                        filiais em que o operador trabalha: 0001,0003 ou todas\n"
-        "                        (com uma só filial, a sessão fica presa a ela)\n"
-        "  direitos OPERADOR [--pode-excluir | --nao-pode-excluir] [--administra | --nao-administra]\n"
-        "  listar                mostra os operadores, as filiais e os direitos\n"
-        "\n"
-        "Opções:\n"
-        "  --database BANCO      caminho de um arquivo SQLite ou URL postgresql://, como no\n"
-        "                        gestao-appserver (sem --database, vale GESTAO_DATABASE)\n"
-        "  --nome NOME           nome completo do operador (adicionar)\n"
-        "  --filiais LISTA       filiais do operador (adicionar; padrão: nenhuma)\n"
-        "  --help                mostra esta ajuda\n"
-        "\n"
+    auto line = std::make_unique<core::CommandLine>(
+        QStringLiteral("gestao-admin"), QStringLiteral("gestao-admin [--database BANCO] COMANDO [OPERADOR] [opções]"),
+        QStringLiteral(
+            "Operadores do servidor de aplicação do Lançamento de Despesas: quem entra e o que pode fazer.\n"
+            "\n"
+            "Comandos:\n"
+            "  adicionar OPERADOR --nome NOME [--filiais LISTA] [--pode-excluir] [--administra]\n"
+            "                              cadastra o operador e lê a sua senha\n"
+            "  senha OPERADOR              define uma nova senha (e encerra as sessões abertas)\n"
+            "  desativar OPERADOR          impede a entrada e encerra as sessões abertas\n"
+            "  ativar OPERADOR             permite a entrada de novo\n"
+            "  filiais OPERADOR LISTA      filiais em que o operador trabalha: 0001,0003 ou todas\n"
+            "                              (com uma só filial, a sessão fica presa a ela)\n"
+            "  direitos OPERADOR [--pode-excluir | --nao-pode-excluir] [--administra | --nao-administra]\n"
+            "                              muda o direito de excluir e o de administrar\n"
+            "  listar                      mostra os operadores, as filiais e os direitos"));
+    line->setPositionalArgumentsAllowed(true);
+    line->addOption(QCommandLineOption(
+        QStringLiteral("database"),
+        QStringLiteral("Caminho de um arquivo SQLite ou URL postgresql://, como no gestao-appserver (sem --database, "
+                       "vale GESTAO_DATABASE)."),
+        QStringLiteral("BANCO")));
+    line->addOption(QCommandLineOption(QStringLiteral("nome"), QStringLiteral("Nome completo do operador (adicionar)."),
+                                       QStringLiteral("NOME")));
+    line->addOption(QCommandLineOption(QStringLiteral("filiais"),
+                                       QStringLiteral("Filiais do operador (adicionar; padrão: nenhuma)."),
+                                       QStringLiteral("LISTA")));
+    line->addOption(QCommandLineOption(QStringLiteral("pode-excluir"),
+                                       QStringLiteral("O operador pode excluir lançamentos (adicionar, direitos).")));
+    line->addOption(QCommandLineOption(QStringLiteral("nao-pode-excluir"),
+                                       QStringLiteral("O operador não pode excluir lançamentos (direitos).")));
+    line->addOption(QCommandLineOption(QStringLiteral("administra"),
+                                       QStringLiteral("O operador administra os operadores (adicionar, direitos).")));
+    line->addOption(QCommandLineOption(QStringLiteral("nao-administra"),
+                                       QStringLiteral("O operador não administra os operadores (direitos).")));
+    line->setEpilogue(QStringLiteral(
         "A senha nunca vai na linha de comando: num terminal ela é pedida duas vezes, sem eco;\n"
         "de outra forma (um script), é lida uma linha da entrada padrão, por exemplo\n"
         "  gestao-admin --database banco.db senha maria < arquivo-com-a-senha\n"
         "Uma senha precisa de pelo menos 8 caracteres e não pode ser igual ao nome do operador.\n"
-        "O esquema do banco é criado ou atualizado antes do comando, como faz o servidor.\n");
+        "O esquema do banco é criado ou atualizado antes do comando, como faz o servidor."));
+    return line;
+}
+
+} // namespace
+
+QString adminHelpText()
+{
+    return adminCommandLine()->helpText();
 }
 
 namespace {
@@ -56,27 +81,35 @@ void print(std::FILE *f, const QString &text)
 
 int runAdmin(const QStringList &arguments, std::FILE *in, std::FILE *out, std::FILE *err)
 {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption database(QStringLiteral("database"), QString(), QStringLiteral("BANCO"));
-    const QCommandLineOption name(QStringLiteral("nome"), QString(), QStringLiteral("NOME"));
-    const QCommandLineOption branchesOption(QStringLiteral("filiais"), QString(), QStringLiteral("LISTA"));
-    const QCommandLineOption mayDelete(QStringLiteral("pode-excluir"));
-    const QCommandLineOption mayNotDelete(QStringLiteral("nao-pode-excluir"));
-    const QCommandLineOption administers(QStringLiteral("administra"));
-    const QCommandLineOption notAdmin(QStringLiteral("nao-administra"));
-    const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions({database, name, branchesOption, mayDelete, mayNotDelete, administers, notAdmin, help});
+    const auto line = adminCommandLine();
     const auto usage = [&](const QString &text) {
-        print(err, QStringLiteral("gestao-admin: %1\n\n%2").arg(text, adminHelpText()));
-        return 2;
+        QString reason = text;
+        if (reason.endsWith(u'.'))
+            reason.chop(1);
+        print(err, line->usageErrorText(reason));
+        return core::CommandLine::UsageExitCode;
     };
-    if (!parser.parse(QStringList{QStringLiteral("gestao-admin")} + arguments))
-        return usage(parser.errorText());
-    if (parser.isSet(help)) {
-        print(out, adminHelpText());
+    switch (line->parse(arguments)) {
+    case core::CommandLine::Outcome::UsageError:
+        return usage(line->error());
+    case core::CommandLine::Outcome::Help:
+        print(out, line->helpText());
         return 0;
+    case core::CommandLine::Outcome::Version:
+        print(out, QStringLiteral("gestao-admin %1\n").arg(QStringLiteral(GESTAO_VERSION)));
+        return 0;
+    case core::CommandLine::Outcome::Run:
+        break;
     }
+    // The option names, as the commands below read them.
+    const QString database = QStringLiteral("database");
+    const QString name = QStringLiteral("nome");
+    const QString branchesOption = QStringLiteral("filiais");
+    const QString mayDelete = QStringLiteral("pode-excluir");
+    const QString mayNotDelete = QStringLiteral("nao-pode-excluir");
+    const QString administers = QStringLiteral("administra");
+    const QString notAdmin = QStringLiteral("nao-administra");
+    const core::CommandLine &parser = *line;
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty())
         return usage(QStringLiteral("informe o comando."));
@@ -139,7 +172,7 @@ int runAdmin(const QStringList &arguments, std::FILE *in, std::FILE *out, std::F
             if (parsed)
                 error = commands.setBranches(login, *parsed);
         } else if (command == u"direitos") {
-            const auto choice = [&](const QCommandLineOption &yes, const QCommandLineOption &no) -> std::optional<bool> {
+            const auto choice = [&](const QString &yes, const QString &no) -> std::optional<bool> {
                 if (parser.isSet(yes))
                     return true;
                 if (parser.isSet(no))

@@ -70,7 +70,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         return Outcome::Help;
     if (m_parser.isSet(QStringLiteral("version")))
         return Outcome::Version;
-    if (!m_parser.positionalArguments().isEmpty()) {
+    if (!m_positionalAllowed && !m_parser.positionalArguments().isEmpty()) {
         m_error = QStringLiteral("argumento inesperado: %1").arg(m_parser.positionalArguments().constFirst());
         return Outcome::UsageError;
     }

@@ -31,6 +31,10 @@ public:
     // Paragraphs shown after the options (settings files, environment, signals).
     void setEpilogue(const QString &text) { m_epilogue = text; }
 
+    // Words that are not options (a command and its operands) are a usage error unless allowed.
+    void setPositionalArgumentsAllowed(bool allowed) { m_positionalAllowed = allowed; }
+    QStringList positionalArguments() const { return m_parser.positionalArguments(); }
+
     // arguments: without the program name.
     Outcome parse(const QStringList &arguments);
     // The one-line reason of the last UsageError, without the program name.
@@ -67,6 +71,7 @@ private:
     QList<QCommandLineOption> m_standardOptions; // help and version
     QCommandLineParser m_parser;
     QString m_error;
+    bool m_positionalAllowed = false;
 };
 
 } // namespace core

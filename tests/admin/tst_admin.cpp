@@ -133,6 +133,35 @@ private slots:
         QCOMPARE(runAdmin(s->db.address(), {QStringLiteral("listar")}).out.split(u'\n'), before);
     }
 
+    void shouldAnswerUsageErrorsWithOneLineAndTheHint_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("unknown option") << QStringList{"listar", "--senha=x"} << "opção desconhecida: --senha";
+        QTest::newRow("missing value") << QStringList{"adicionar", "ana", "--nome"} << "opção --nome: falta o valor NOME";
+        QTest::newRow("no command") << QStringList{} << "informe o comando";
+        QTest::newRow("unknown command") << QStringList{"apagar", "ana"} << "comando desconhecido: apagar";
+        QTest::newRow("both rights") << QStringList{"direitos", "ana", "--pode-excluir", "--nao-pode-excluir"}
+                                     << "use --pode-excluir ou --nao-pode-excluir, não os dois";
+    }
+    void shouldAnswerUsageErrorsWithOneLineAndTheHint()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const AdminRun run = runAdmin(dir.filePath(QStringLiteral("nao-criado.db")), arguments);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, QStringLiteral("gestao-admin: %1\nUse \"gestao-admin --help\" para ver as opções.\n").arg(line));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nao-criado.db"))));
+    }
+
+    void shouldTellItsVersion()
+    {
+        const AdminRun run = runAdmin(QString(), {QStringLiteral("--version")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("gestao-admin " GESTAO_VERSION "\n"));
+    }
+
     void shouldSayWhenTheDatabaseCannotBeOpened()
     {
         const AdminRun run = runAdmin(QStringLiteral("/nao/existe/banco.db"), {QStringLiteral("listar")});
