@@ -1,7 +1,7 @@
 #include "core/datapacket.h"
 #include "host/loader.h"
 #include "host/session.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "support/serverprocess.h"
 #include "support/testdatabase.h"
 

@@ -6,7 +6,7 @@
 #include "roaddriver.h"
 
 #include "host/session.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "host/ui/tdateeditplus.h"
 #include "shell/hostmainwindow.h"
 #include "shell/moduleopener.h"

@@ -1,4 +1,4 @@
-#include "fakeuiservices.h"
+#include "support/scriptedui.h"
 
 #include "host/abort.h"
 #include "host/busy.h"
@@ -39,51 +39,51 @@ private slots:
 
     void shouldShowAMessageOrAskByTheButtons()
     {
-        FakeUiServices ui;
+        ScriptedUiServices ui;
         const TMessages msgs({"Canc|Deseja cancelar?", "Info|Pronto."});
-        ui.answers = {Button::No};
+        ui.queueAsk(Button::No);
         QCOMPARE(msgs.ShowMsg("Canc", Kind::Confirmation, int(Button::Yes) | int(Button::No), 0), Button::No);
         QCOMPARE(msgs.ShowMsg("Info", Kind::Information, int(Button::Ok)), Button::Ok);
-        QCOMPARE(ui.messages.size(), 2);
-        QCOMPARE(ui.messages[0].first, Kind::Confirmation);
-        QCOMPARE(ui.messages[0].second, QString("Deseja cancelar?"));
-        QCOMPARE(ui.messages[1].second, QString("Pronto."));
+        QCOMPARE(ui.messages().size(), 2);
+        QCOMPARE(ui.messages()[0].kind, Kind::Confirmation);
+        QCOMPARE(ui.messages()[0].text, QString("Deseja cancelar?"));
+        QCOMPARE(ui.messages()[1].text, QString("Pronto."));
     }
 
     void shouldShowAnErrorAndAbortSilently()
     {
-        FakeUiServices ui;
+        ScriptedUiServices ui;
         QVERIFY_THROWS_EXCEPTION(EAbort, MensErro("Filial não cadastrada.", true));
         MensErro("só aviso", false);
-        QCOMPARE(ui.messages.size(), 2);
-        QCOMPARE(ui.messages[0].first, Kind::Error);
-        QCOMPARE(ui.messages[0].second, QString("Filial não cadastrada."));
+        QCOMPARE(ui.messages().size(), 2);
+        QCOMPARE(ui.messages()[0].kind, Kind::Error);
+        QCOMPARE(ui.messages()[0].text, QString("Filial não cadastrada."));
     }
 
     void shouldSwallowTheAbortAndShowOtherErrors()
     {
-        FakeUiServices ui;
+        ScriptedUiServices ui;
         bool after = false;
         RunGuarded([&] {
             MensErro("primeira", true);
             after = true;
         });
         QVERIFY(!after);
-        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages().size(), 1);
         RunGuarded([] { throw EDatabaseError("Campo 'X' não encontrado."); });
         RunGuarded([] { throw std::runtime_error("Conexão recusada"); });
         RunGuarded([] { throw 42; });
         RunGuarded([] { Abort(); });
-        QCOMPARE(ui.messages.size(), 4);
-        QCOMPARE(ui.messages[1].second, QString("Campo 'X' não encontrado."));
-        QCOMPARE(ui.messages[2].second, QString("Conexão recusada"));
-        QCOMPARE(ui.messages[3].second, QString("Erro inesperado."));
+        QCOMPARE(ui.messages().size(), 4);
+        QCOMPARE(ui.messages()[1].text, QString("Campo 'X' não encontrado."));
+        QCOMPARE(ui.messages()[2].text, QString("Conexão recusada"));
+        QCOMPARE(ui.messages()[3].text, QString("Erro inesperado."));
     }
 
     void shouldKeepExceptionsOutOfTheEventLoop()
     {
         // Given a guarded slot that fails, fired from the event loop
-        FakeUiServices ui;
+        ScriptedUiServices ui;
         QTimer timer;
         timer.setSingleShot(true);
         int runs = 0;
@@ -100,26 +100,26 @@ private slots:
         QTRY_COMPARE(runs, 1);
         sender.setObjectName("x");
         // Then both failures were shown and nothing escaped
-        QCOMPARE(ui.messages.size(), 2);
-        QCOMPARE(ui.messages[0].second, QString("falhou no laço"));
-        QCOMPARE(ui.messages[1].second, QString("nome x"));
+        QCOMPARE(ui.messages().size(), 2);
+        QCOMPARE(ui.messages()[0].text, QString("falhou no laço"));
+        QCOMPARE(ui.messages()[1].text, QString("nome x"));
     }
 
     void shouldGiveThePayloadOfAServerResult()
     {
-        FakeUiServices ui;
+        ScriptedUiServices ui;
         const QCborValue payload = QCborArray{1, "dois"};
         QCOMPARE(CheckResultServ(core::ServerResult::ok(payload).toCbor(), true, 0), payload);
-        QVERIFY(ui.messages.isEmpty());
+        QVERIFY(ui.messages().isEmpty());
     }
 
     void shouldShowTheServerErrorAndAbort()
     {
-        FakeUiServices ui;
+        ScriptedUiServices ui;
         const QCborValue refused = core::ServerResult::fail("Saldo insuficiente.").toCbor();
         QVERIFY_THROWS_EXCEPTION(EAbort, CheckResultServ(refused, true, 0));
-        QCOMPARE(ui.messages.size(), 1);
-        QCOMPARE(ui.messages[0].second, QString("Saldo insuficiente."));
+        QCOMPARE(ui.messages().size(), 1);
+        QCOMPARE(ui.messages()[0].text, QString("Saldo insuficiente."));
         // Not shown when asked so, but never lost
         try {
             CheckResultServ(refused, false);
@@ -127,21 +127,21 @@ private slots:
         } catch (const EServerResultError &e) {
             QCOMPARE(e.message(), QString("Saldo insuficiente."));
         }
-        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages().size(), 1);
     }
 
     void shouldRefuseSomethingThatIsNotAServerResult()
     {
-        FakeUiServices ui;
+        ScriptedUiServices ui;
         QVERIFY_THROWS_EXCEPTION(EAbort, CheckResultServ(QCborValue(3.5)));
         QVERIFY_THROWS_EXCEPTION(EAbort, CheckResultServ(QCborMap{{"x", 1}}));
-        QCOMPARE(ui.messages.size(), 2);
-        QVERIFY(ui.messages[0].second.startsWith("Resposta inesperada do servidor"));
+        QCOMPARE(ui.messages().size(), 2);
+        QVERIFY(ui.messages()[0].text.startsWith("Resposta inesperada do servidor"));
     }
 
     void shouldNestTheBusyIndicationAndIgnoreAnExtraStop()
     {
-        FakeUiServices ui;
+        ScriptedUiServices ui;
         ActiveShowAvi(nullptr, 1);
         ActiveShowAvi(nullptr, 1);
         DeactiveShowAvi();
@@ -149,8 +149,8 @@ private slots:
         DeactiveShowAvi();
         QVERIFY(!ui.busy());
         DeactiveShowAvi(); // the save path stops once more
-        QCOMPARE(ui.busyStarts, 1);
-        QCOMPARE(ui.busyStops, 1);
+        QCOMPARE(ui.busyHistory().count(QStringLiteral("start")), 1);
+        QCOMPARE(ui.busyHistory().count(QStringLiteral("stop")), 1);
         QCOMPARE(ShowAviDepth(), 0);
         try {
             ShowAviScope busy(nullptr);

@@ -1,6 +1,6 @@
 #include "host/loader.h"
 #include "host/session.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "shell/hostmainwindow.h"
 #include "shell/moduleopener.h"
 #include "support/serverprocess.h"

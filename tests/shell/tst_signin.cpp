@@ -1,6 +1,6 @@
 #include "host/net/netconnection.h"
 #include "host/session.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "shell/changepassworddialog.h"
 #include "shell/sessionconfig.h"
 #include "shell/startsignin.h"

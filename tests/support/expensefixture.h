@@ -16,7 +16,7 @@
 #include "expense/tfrmlancdesp.h"
 #include "host/session.h"
 #include "host/shellcontext.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "support/serverprocess.h"
 #include "support/testdatabase.h"
 

@@ -4,7 +4,7 @@
 // the page control, and the state of the demo database.
 #include "expense/tfrmlancdesp.h"
 #include "host/data/clientdataset.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "host/ui/focus.h"
 #include "host/ui/tbtnpesquisa.h"
 #include "host/ui/tdbdateeditplus.h"

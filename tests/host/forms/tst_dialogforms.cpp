@@ -6,7 +6,7 @@
 #include "host/forms/treportdesignerdialog.h"
 #include "host/messages.h"
 #include "host/report/reportparams.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "host/ui/tflatbutton.h"
 
 #include <QComboBox>

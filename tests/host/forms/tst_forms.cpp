@@ -5,7 +5,7 @@
 #include "host/data/datasource.h"
 #include "host/forms/tfrmpadrao.h"
 #include "host/messages.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "host/ui/tdbedit.h"
 #include "host/ui/tdbgrid.h"
 #include "host/ui/tflatbutton.h"

@@ -1,5 +1,5 @@
 #include "host/net/netconnection.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

@@ -1,5 +1,5 @@
 #include "support/cashbookfixture.h"
-#include "recordingui.h"
+#include "support/scriptedui.h"
 
 #include "serverprocess.h"
 #include "testdatabase.h"
@@ -490,24 +490,25 @@ private slots:
     {
         Fixture *f = fixture(QStringLiteral("sqlite/demo"));
         QVERIFY(f);
-        RecordingUi ui;
+        ScriptedUiServices ui;
         ReportEngine engine = engineFor(*f, QStringLiteral("0001"), QStringLiteral("T"), f->first, f->last);
         const ReportLayout layout = engine.loadLayout(kCode, QStringLiteral("Livro Caixa"));
 
         engine.preview(layout);
-        QCOMPARE(ui.previews, 1);
-        QVERIFY(ui.busyStarts >= 1);
-        QCOMPARE(ui.busyDepth, 0);
-        const QString previewText = pdfText(ui.lastRendered);
+        QCOMPARE(ui.dialogs().filter(QStringLiteral("preview: ")).size(), 1);
+        QVERIFY(ui.busyHistory().count(QStringLiteral("start")) >= 1);
+        QVERIFY(!ui.busy());
+        QCOMPARE(ui.reportFiles().size(), 1);
+        const QString previewText = pdfText(ui.reportFiles().last());
         QVERIFY(previewText.contains(QStringLiteral("Filial 0001")));
         QVERIFY(!previewText.contains(QStringLiteral("Filial 0002")));
 
-        ui.printAccepted = false;
+        ui.queuePrint(false);
         QVERIFY(!engine.print(layout));
-        ui.printAccepted = true;
         QVERIFY(engine.print(layout));
-        QCOMPARE(ui.prints, 2);
-        QCOMPARE(ui.busyDepth, 0);
+        QCOMPARE(ui.dialogs().filter(QStringLiteral("print: ")).size(), 2);
+        QCOMPARE(ui.reportFiles().size(), 2);
+        QVERIFY(!ui.busy());
     }
 };
 

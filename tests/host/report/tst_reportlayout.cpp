@@ -1,4 +1,4 @@
-#include "recordingui.h"
+#include "support/scriptedui.h"
 
 #include "host/report/layouteditordialog.h"
 #include "host/report/reportengine.h"
@@ -366,17 +366,17 @@ private slots:
         QTemporaryDir dir;
         QDir(dir.path()).mkpath(QStringLiteral("QVR562"));
         QVERIFY(QFile::copy(shippedLayout(QStringLiteral("livro-caixa.json")), dir.filePath(QStringLiteral("QVR562/livro-caixa.json"))));
-        RecordingUi ui;
+        ScriptedUiServices ui;
         const ReportEngine engine{ReportStore(dir.path())};
         const ReportLayout original = engine.loadLayout(QStringLiteral("QVR562"), QStringLiteral("Livro Caixa"));
 
         // Cancelled: nothing stored
-        ui.textAnswer = std::nullopt;
+        ui.queueAskText(std::nullopt);
         QVERIFY(!engine.saveLayoutAs(original));
-        QCOMPARE(ui.askedTexts, QStringList{QStringLiteral("Título do Relatório|Informe o título do relatório:|Livro Caixa")});
+        QCOMPARE(ui.askedTexts(), QStringList{QStringLiteral("Título do Relatório|Informe o título do relatório:|Livro Caixa")});
 
         // A new title: a new file with the copy, the original untouched
-        ui.textAnswer = QStringLiteral("Livro Caixa — Conferência");
+        ui.queueAskText(QStringLiteral("Livro Caixa — Conferência"));
         const auto copy = engine.saveLayoutAs(original);
         QVERIFY(copy);
         QCOMPARE(QFileInfo(copy->filePath).fileName(), QStringLiteral("livro-caixa-conferencia.json"));
@@ -387,6 +387,7 @@ private slots:
         QCOMPARE(engine.loadLayout(QStringLiteral("QVR562"), QStringLiteral("Livro Caixa")).filePath, original.filePath);
 
         // The same title again is refused
+        ui.queueAskText(QStringLiteral("Livro Caixa — Conferência"));
         QVERIFY_THROWS_EXCEPTION(EReportError, engine.saveLayoutAs(original));
     }
 
@@ -396,14 +397,14 @@ private slots:
         TwoFolders folders;
         shipLivroCaixa(folders);
         const QByteArray shippedBefore = readFile(folders.shippedFile());
-        RecordingUi ui;
+        ScriptedUiServices ui;
         const ReportEngine engine{ReportStore(folders.shipped.path(), folders.user.filePath(QStringLiteral("gestao/reports")))};
         const ReportLayout original = engine.loadLayout(QStringLiteral("QVR562"), QStringLiteral("Livro Caixa"));
 
         // When it is saved under another title, and under a title whose file name is a shipped one
-        ui.textAnswer = QStringLiteral("Meu livro");
+        ui.queueAskText(QStringLiteral("Meu livro"));
         const auto copy = engine.saveLayoutAs(original);
-        ui.textAnswer = QStringLiteral("Livro-Caixa!");
+        ui.queueAskText(QStringLiteral("Livro-Caixa!"));
         const auto sameName = engine.saveLayoutAs(original);
 
         // Then both copies are in the user's folder, the shipped folder is as it was, and the
@@ -423,18 +424,19 @@ private slots:
         TwoFolders folders;
         shipLivroCaixa(folders);
         const QByteArray shippedBefore = readFile(folders.shippedFile());
-        RecordingUi ui;
+        ScriptedUiServices ui;
         const ReportEngine engine{ReportStore(folders.shipped.path(), folders.user.path())};
         const ReportLayout original = engine.loadLayout(QStringLiteral("QVR562"), QStringLiteral("Livro Caixa"));
 
         // When the editor saves a new title
-        ui.onModal = [&](QDialog &d) {
+        const ScriptedUiServices::ModalFn edit = [&](QDialog &d) {
             auto &editor = dynamic_cast<LayoutEditorDialog &>(d);
             editor.setDefinitionText(editor.definitionText().replace(QStringLiteral("\"title\": \"Livro Caixa\""),
                                                                      QStringLiteral("\"title\": \"Livro Caixa (meu)\"")));
             editor.saveButton()->click();
             return d.result();
         };
+        ui.queueModal(edit);
         const auto saved = engine.editLayout(original);
 
         // Then the user's copy holds it and stands in for the shipped one, which is untouched
@@ -443,6 +445,7 @@ private slots:
         QCOMPARE(readFile(folders.shippedFile()), shippedBefore);
         QCOMPARE(engine.layoutTitles(QStringLiteral("QVR562")), QStringList{QStringLiteral("Livro Caixa (meu)")});
         // and a second edit writes the user's copy again
+        ui.queueModal(edit);
         const auto again = engine.editLayout(*saved);
         QVERIFY(again);
         QCOMPARE(again->filePath, saved->filePath);
@@ -465,14 +468,14 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("QVR562/livro-caixa.json"));
         QVERIFY(QFile::copy(shippedLayout(QStringLiteral("livro-caixa.json")), file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        RecordingUi ui;
+        ScriptedUiServices ui;
         const ReportEngine engine{ReportStore(dir.path())};
         const ReportLayout original = engine.loadLayout(QStringLiteral("QVR562"), QStringLiteral("Livro Caixa"));
         const QByteArray before = readFile(file);
 
         // Given an edit that removes the initial date from the query, "Salvar" shows why and stays open
         QStringList shown;
-        ui.onModal = [&](QDialog &d) {
+        const ScriptedUiServices::ModalFn edit = [&](QDialog &d) {
             auto &editor = dynamic_cast<LayoutEditorDialog &>(d);
             QString text = editor.definitionText();
             text.replace(QStringLiteral("S.DTSUPR < :P_DTINICIAL"), QStringLiteral("S.DTSUPR < '2000-01-01'"));
@@ -489,6 +492,7 @@ private slots:
             editor.saveButton()->click();
             return d.result();
         };
+        ui.queueModal(edit);
         const auto saved = engine.editLayout(original);
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].contains(u"Parâmetro 'P_DTINICIAL' não encontrado na consulta do relatório"), qPrintable(shown[0]));
@@ -498,7 +502,7 @@ private slots:
 
         // Cancelling leaves the file as it is
         const QByteArray after = readFile(file);
-        ui.onModal = [](QDialog &) { return int(QDialog::Rejected); };
+        ui.queueModal([](QDialog &) { return int(QDialog::Rejected); });
         QVERIFY(!engine.editLayout(*saved));
         QCOMPARE(readFile(file), after);
     }

@@ -3,7 +3,7 @@
 #include "host/abort.h"
 #include "host/routines.h"
 #include "host/ui/focus.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "host/ui/tcalendarpopup.h"
 #include "host/ui/tdateeditplus.h"
 #include "host/ui/teditbase.h"

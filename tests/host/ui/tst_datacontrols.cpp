@@ -3,7 +3,7 @@
 #include "host/data/clientdataset.h"
 #include "host/data/datasettablemodel.h"
 #include "host/data/datasource.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "host/ui/tdbdateeditplus.h"
 #include "host/ui/tdbedit.h"
 #include "host/ui/tdbgrid.h"

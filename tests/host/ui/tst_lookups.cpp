@@ -3,7 +3,7 @@
 #include "host/data/datasource.h"
 #include "host/ui/pesquisalista.h"
 #include "host/ui/procura.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "host/ui/tbtnpesquisa.h"
 #include "host/ui/tdbedit.h"
 

@@ -4,7 +4,7 @@
 #include "host/ui/desktopui.h"
 #include "host/ui/lookupdialog.h"
 #include "host/ui/markedlistdialog.h"
-#include "host/ui/scriptedui.h"
+#include "support/scriptedui.h"
 #include "host/ui/teditbase.h"
 
 #include <QAbstractItemModelTester>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "host/hostexport.h"
 #include "host/ui/uiservices.h"
 
 #include <QList>
@@ -20,7 +19,7 @@
 class QTemporaryDir;
 
 // Thrown when a test meets a dialog it did not script: the action stops at once.
-class GESTAO_HOST_EXPORT ScriptedUiError : public std::logic_error
+class ScriptedUiError : public std::logic_error
 {
 public:
     explicit ScriptedUiError(const QString &text);
@@ -42,7 +41,7 @@ public:
 // execModal shows the form (so it gets its activation, as a modal window would), calls the
 // queued callback with it, then hides it and gives the activation back; the callback's return
 // is the modal result.
-class GESTAO_HOST_EXPORT ScriptedUiServices : public UiServices
+class ScriptedUiServices : public UiServices
 {
 public:
     using FailureHandler = std::function<void(const QString &text)>;
@@ -95,6 +94,8 @@ public:
     // "askText: caption", "modal: window title", "preview: title", "print: title",
     // "chooseFile: caption".
     const QStringList &dialogs() const { return m_dialogs; }
+    // Every text question as "caption|prompt|initial".
+    const QStringList &askedTexts() const { return m_askedTexts; }
     // Visible field names offered by the last lookup list / marked list.
     const QStringList &lastOfferedColumns() const { return m_lastColumns; }
     // "start" / "stop" for each busy call, in order.
@@ -157,6 +158,7 @@ private:
     QList<Message> m_messages;
     QStringList m_dialogs;
     QStringList m_lastColumns;
+    QStringList m_askedTexts;
     QStringList m_busyHistory;
     QStringList m_reportFiles;
     QStringList m_failures;

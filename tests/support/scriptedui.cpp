@@ -1,4 +1,4 @@
-#include "host/ui/scriptedui.h"
+#include "scriptedui.h"
 
 #include "host/data/clientdataset.h"
 #include "host/ui/fieldtext.h"
@@ -288,12 +288,12 @@ std::optional<QString> ScriptedUiServices::askText(const QString &caption, const
                                                    const QString &initial)
 {
     m_dialogs << QStringLiteral("askText: ") + caption;
+    m_askedTexts << caption + u'|' + prompt + u'|' + initial;
     const StandInWindow window(*this, caption);
     if (m_texts.empty())
         fail(QStringLiteral("\"%1\" — %2").arg(caption, prompt));
     auto answer = m_texts.front();
     m_texts.pop_front();
-    Q_UNUSED(initial)
     return answer;
 }
 
