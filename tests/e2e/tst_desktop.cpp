@@ -322,8 +322,14 @@ void tst_Desktop::cashBookOfOneBranchToPdf()
         QVERIFY(buttons);
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    script.step(QStringLiteral("Livro Caixa depois da impressão"), [] { return activeDialogNamed("frmListFiliais"); },
-                [&] { click(activeDialogNamed("frmListFiliais"), "sbtFechar"); });
+    // Printed (the progress of the printing has come and gone): the screen is the modal window on
+    // top again; without a window manager nothing need hand it the activation.
+    const auto screenOnTop = [] {
+        QWidget *modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("frmListFiliais") ? modal : nullptr;
+    };
+    script.step(QStringLiteral("Livro Caixa depois da impressão"), [=] { return screenOnTop() != nullptr; },
+                [=] { click(screenOnTop(), "sbtFechar"); });
     script.step(QStringLiteral("Livro Caixa fechado"), [] { return !QApplication::activeModalWidget(); }, [] {});
     run(script, [&] { QVERIFY(m_road->click("sbtImprimir")); });
     if (QTest::currentTestFailed())
