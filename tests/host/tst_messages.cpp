@@ -163,7 +163,7 @@ private slots:
 
     void shouldStopTheScopedBusyIndicationOnceWhenStoppedEarly()
     {
-        FakeUiServices ui;
+        ScriptedUiServices ui;
         ActiveShowAvi(nullptr, 1); // someone else's indication around the scope
         {
             ShowAviScope busy(nullptr);
@@ -177,8 +177,8 @@ private slots:
         QVERIFY(ui.busy());
         DeactiveShowAvi();
         QVERIFY(!ui.busy());
-        QCOMPARE(ui.busyStarts, 1);
-        QCOMPARE(ui.busyStops, 1);
+        QCOMPARE(ui.busyHistory().count(QStringLiteral("start")), 1);
+        QCOMPARE(ui.busyHistory().count(QStringLiteral("stop")), 1);
     }
 };
 
