@@ -439,6 +439,9 @@ void TestLancDespScreen::shouldLeaveTheListClosedAfterAFailedFirstLoadAndReloadO
     TfrmLancDesp *f = fx.openScreen();
     QVERIFY(f);
     QTRY_VERIFY(!fx.ui.messages().isEmpty());
+    // and the activation the message's closing gives back does not try (and fail) again
+    QTest::qWait(300);
+    QCOMPARE(fx.ui.messages().size(), 1);
 
     // Then the list stays closed: only the group and the navigation are enabled
     QVERIFY(!f->cdsLancamentos->Active());
