@@ -81,6 +81,11 @@ void Listener::refuseBusy(qintptr socketDescriptor, const QString &why)
         [[maybe_unused]] const ssize_t sent =
             ::send(int(socketDescriptor), frame.constData(), size_t(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::shutdown(int(socketDescriptor), SHUT_WR);
+        // What the peer sent already (a workstation says hello at once) is read and dropped, so
+        // the close is an orderly one and the peer still reads the reason.
+        char sink[4096];
+        for (int i = 0; i < 16 && ::recv(int(socketDescriptor), sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+        }
     }
     ::close(int(socketDescriptor));
 }
