@@ -99,10 +99,13 @@ private slots:
                               QStringLiteral("2.5")});
         QVERIFY2(server.start(), qPrintable(server.error()));
 
-        // Given a peer that says nothing, one that stops in the middle of a frame, and a
-        // workstation that made a call and then stays idle
+        // Given a peer that says nothing, one that calls without ever signing in, one that stops
+        // in the middle of a frame, and a signed-in workstation that stays idle
         const auto silent = rawPeer(server);
         QVERIFY(silent);
+        WireClient anonymous;
+        QVERIFY(anonymous.connectAnonymous(server.host(), server.port()));
+        QVERIFY(anonymous.call(QStringLiteral("getGeral_qvr")).isFault);
         WireClient halfSent;
         QVERIFY(halfSent.connectTo(server.host(), server.port()));
         QVERIFY(!halfSent.call(QStringLiteral("getGeral_qvr")).isFault);
@@ -114,12 +117,13 @@ private slots:
         // Then a workstation is served meanwhile, the two peers are closed after their time-outs
         QVERIFY(served(server));
         QVERIFY(closedWithin(*silent, 10000));
+        QVERIFY(anonymous.waitForClosed(10000));
         QVERIFY(halfSent.waitForClosed(10000));
         QVERIFY(served(server));
         // and the idle workstation, which has shown it is one, stays connected and is served
         QVERIFY(idleWorkstation.isConnected());
         QVERIFY(!idleWorkstation.call(QStringLiteral("getGeral_qvr")).isFault);
-        QVERIFY(server.log().contains(QStringLiteral("conexão sem requisição em 2 s encerrada")));
+        QVERIFY(server.log().contains(QStringLiteral("conexão que não entrou em 2 s encerrada")));
         QVERIFY(server.log().contains(QStringLiteral("quadro incompleto após 2.5 s")));
     }
 

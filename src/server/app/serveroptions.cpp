@@ -76,8 +76,8 @@ std::unique_ptr<CommandLine> ServerOptions::commandLine()
                                                       "primeiro byte (padrão 30)."),
                                        QStringLiteral("S")));
     line->addOption(QCommandLineOption(QStringLiteral("signin-timeout"),
-                                       QStringLiteral("Segundos para uma conexão nova se identificar com a "
-                                                      "primeira requisição (padrão 15)."),
+                                       QStringLiteral("Segundos para uma conexão nova entrar (sessão do "
+                                                      "operador) antes de ser encerrada (padrão 15)."),
                                        QStringLiteral("S")));
     line->addOption(QCommandLineOption(QStringLiteral("write-timeout"),
                                        QStringLiteral("Segundos que o servidor espera o cliente ler a resposta "

@@ -10,8 +10,8 @@ struct ConnectionLimits
 {
     // A frame must arrive whole within this time once its first byte has come.
     int readTimeoutMs = 30000;
-    // A connection that has not identified itself within this time is closed. Identified
-    // workstations may stay connected and idle all day.
+    // A connection that has not signed in (or resumed a session) within this time is closed;
+    // so is one signed out for this long. Signed-in workstations may stay idle all day.
     int signInTimeoutMs = 15000;
     // An answer the peer stops reading for this long is dropped with the connection.
     int writeTimeoutMs = 30000;

@@ -162,8 +162,10 @@ void ConnectionThread::run()
     Dispatcher dispatcher(connection, session, m_settings.writer);
     core::FrameReader reader(limits.maxRequestBytes, false);
     BudgetShare buffered(m_settings.budget);
-    // Until a connection has sent one well-formed request it has not shown it is a workstation.
-    bool identified = false;
+    // A connection that is not signed in (not yet, or no longer) must sign in within the
+    // sign-in time-out; a signed-in workstation may stay idle all day.
+    QElapsedTimer signedOutSince = connected;
+    bool wasSignedIn = false;
     bool inFrame = false;
     QElapsedTimer frameStarted;
 
@@ -197,7 +199,9 @@ void ConnectionThread::run()
             }
             item = QCborValue();
         }
-        identified = true;
+        if (wasSignedIn && !session.signedIn)
+            signedOutSince.start();
+        wasSignedIn = session.signedIn;
         BudgetShare answer(m_settings.budget);
         if (!answer.resize(reply.encodedResult.size() + 1024)) {
             logLine(QStringLiteral("resposta descartada por falta de memória (%1, %2)").arg(session.describe(), session.peer));
@@ -228,8 +232,8 @@ void ConnectionThread::run()
             sendFault(socket, 0, QStringLiteral("Erro de protocolo: %1").arg(reader.error()), limits.writeTimeoutMs);
             break;
         }
-        if (!identified && connected.elapsed() > limits.signInTimeoutMs) {
-            logLine(QStringLiteral("conexão sem requisição em %1 s encerrada (%2)")
+        if (!session.signedIn && signedOutSince.elapsed() > limits.signInTimeoutMs) {
+            logLine(QStringLiteral("conexão que não entrou em %1 s encerrada (%2)")
                         .arg(limits.signInTimeoutMs / 1000.0).arg(session.peer));
             break;
         }
