@@ -16,6 +16,7 @@
 #include "host/data/clientdataset.h"
 #include "host/data/packetloader.h"
 #include "host/net/netconnection.h"
+#include "host/session.h"
 #include "server/app/log.h"
 #include "server/dispatch/sessioninfo.h"
 #include "server/rules/listingrules.h"
@@ -472,20 +473,26 @@ void BM_Save16_TlsAgainstPlain_Sqlite(benchmark::State &state)
                                             QStringLiteral("--tls-key"), certificates.serverKey()});
     for (auto _ : state) {
         std::vector<SaveRun> plainRuns, tlsRuns;
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
             plainRuns.push_back(savesThroughTheConnection(plain, QString()));
             tlsRuns.push_back(savesThroughTheConnection(tls, certificates.caFile()));
         }
-        const auto mean = [](const std::vector<SaveRun> &runs, double SaveRun::*field) {
-            double sum = 0;
-            for (const SaveRun &r : runs)
-                sum += r.*field;
-            return sum / double(runs.size());
+        // The best of three alternating rounds: other work on the machine only ever slows a run down.
+        const auto best = [](const std::vector<SaveRun> &runs) {
+            return *std::max_element(runs.begin(), runs.end(),
+                                     [](const SaveRun &a, const SaveRun &b) { return a.perSecond < b.perSecond; });
         };
-        g_results["tls_plain_per_s"] = mean(plainRuns, &SaveRun::perSecond);
-        g_results["tls_plain_p99_ms"] = mean(plainRuns, &SaveRun::p99);
-        g_results["tls_tls_per_s"] = mean(tlsRuns, &SaveRun::perSecond);
-        g_results["tls_tls_p99_ms"] = mean(tlsRuns, &SaveRun::p99);
+        const auto failures = [](const std::vector<SaveRun> &runs) {
+            int n = 0;
+            for (const SaveRun &r : runs)
+                n += r.failures;
+            return n;
+        };
+        g_results["tls_plain_per_s"] = best(plainRuns).perSecond;
+        g_results["tls_plain_p99_ms"] = best(plainRuns).p99;
+        g_results["tls_tls_per_s"] = best(tlsRuns).perSecond;
+        g_results["tls_tls_p99_ms"] = best(tlsRuns).p99;
+        g_results["tls_failures"] = failures(plainRuns) + failures(tlsRuns);
         state.counters["plain_saves_per_s"] = g_results["tls_plain_per_s"];
         state.counters["tls_saves_per_s"] = g_results["tls_tls_per_s"];
         for (const SaveRun &r : plainRuns)
@@ -613,8 +620,10 @@ int main(int argc, char **argv)
                     g_results[key + "_wire_per_s"] / g_results[key + "_local_per_s"], g_results[key + "_wire_p50_ms"],
                     g_results[key + "_wire_p99_ms"], g_results[key + "_local_p99_ms"]);
     }
+    if (has("tls_failures") && g_results["tls_failures"] > 0)
+        std::printf("saving through TNetConnection: some saves failed, the TLS figures below do not count\n");
     if (has("tls_plain_per_s"))
-        std::printf("saving on sqlite through TNetConnection, %d connections, same run: %.0f/s in the clear (p99 %.2f ms),"
+        std::printf("saving on sqlite through TNetConnection, %d connections, same run, best of 3: %.0f/s in the clear (p99 %.2f ms),"
                     " %.0f/s over TLS (p99 %.2f ms): TLS costs %.1f%% of the rate (goal <= 10%%)\n",
                     kSaveConnections, g_results["tls_plain_per_s"], g_results["tls_plain_p99_ms"],
                     g_results["tls_tls_per_s"], g_results["tls_tls_p99_ms"],
