@@ -16,7 +16,6 @@
 #include "host/data/clientdataset.h"
 #include "host/data/packetloader.h"
 #include "host/net/netconnection.h"
-#include "host/session.h"
 #include "server/app/log.h"
 #include "server/dispatch/sessioninfo.h"
 #include "server/rules/listingrules.h"
