@@ -4,10 +4,13 @@
 // Goals: XLSX at most twice the load, CSV at most half of it. Prints one line per figure.
 //   bench_export [rows]
 #include "core/datapacket.h"
+#include "core/packetstream.h"
 #include "host/data/clientdataset.h"
+#include "host/data/packetloader.h"
 #include "host/export/datasetsheet.h"
 #include "host/export/spreadsheetexport.h"
 
+#include <QCborMap>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -63,7 +66,13 @@ QByteArray answer(int rows)
                                 QStringLiteral("000%1").arg(1 + i % 3), QStringLiteral("Administração"),
                                 double(1000 + (i * 37) % 250000) / 100.0, types[i % 4], double(i + 1)});
     }
-    return p.toCbor().toCbor();
+    // The frame body of the server's answer to GetLancamentos: {"id", "result": {"data": packet}}.
+    QCborMap result;
+    result.insert(QStringLiteral("data"), p.toCbor());
+    QCborMap response;
+    response.insert(QStringLiteral("id"), 1);
+    response.insert(QStringLiteral("result"), result);
+    return QCborValue(response).toCbor();
 }
 
 double bestOf(int runs, const std::function<void()> &work)
@@ -89,12 +98,16 @@ int main(int argc, char **argv)
 
     ClientDataSet ds;
     declare(ds);
+    // As the filter loads it: the answer decoded straight into the dataset's rows.
     const double load = bestOf(3, [&] {
-        auto packet = core::DataPacket::fromCborBytes(bytes);
-        if (!packet.ok())
-            qFatal("pacote: %s", qPrintable(packet.error()));
-        ds.SetData(std::move(packet).value());
+        PacketLoader loader(ds);
+        auto answer = core::decodePacketResponse(bytes, &loader);
+        if (!answer.ok() || answer->failed || answer->isFault)
+            qFatal("resposta: %s", qPrintable(answer.error()));
+        loader.finish(std::move(answer.value().packet));
     });
+    if (ds.RecordCount() != rows)
+        qFatal("a carga deu %d linhas", ds.RecordCount());
 
     const QList<spreadsheet::DataSetSheetRows::FieldColumn> columns = {
         {"NRSEQLANCDESP", "Nº do lançamento"}, {"DTLANCDESP", "Data"}, {"CDTIPODESP", "Código da despesa"},

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFile>
+#include <QUrl>
 #include <QTest>
 
 #include <memory>
@@ -109,6 +111,37 @@ private slots:
         auto *grid = sub->widget()->findChild<QTableView *>(QStringLiteral("dbgPadrao"));
         QVERIFY(grid && grid->model());
         QTRY_VERIFY(grid->model()->rowCount() > 0);
+        QVERIFY2(m_ui->messages().isEmpty(), qPrintable(m_ui->messageTexts().join(" | ")));
+    }
+
+    void shouldOpenTheManualPageOfTheActiveScreenOnF1()
+    {
+        // Given the expense screen active with the focus in its list
+        QCOMPARE(screens().size(), 1);
+        auto *grid = screens().first()->widget()->findChild<QTableView *>(QStringLiteral("dbgPadrao"));
+        QVERIFY(grid);
+        m_window->mdiArea()->setActiveSubWindow(screens().first());
+        grid->setFocus();
+        const qsizetype before = m_ui->openedUrls().size();
+
+        // When F1 is pressed, then Ajuda > Manual chosen
+        QTest::keyClick(grid, Qt::Key_F1);
+        auto *manualItem = m_window->findChild<QAction *>(QStringLiteral("mnuManual"));
+        QVERIFY(manualItem);
+        manualItem->trigger();
+
+        // Then the desktop's browser got the screen's page, then the first page, both installed
+        QCOMPARE(m_ui->openedUrls().size(), before + 2);
+        const QUrl screenPage = m_ui->openedUrls().at(before);
+        const QUrl firstPage = m_ui->openedUrls().at(before + 1);
+        QVERIFY2(screenPage.toLocalFile().endsWith(QStringLiteral("/share/gestao/manual/lancamentos.html")),
+                 qPrintable(screenPage.toString()));
+        QVERIFY(firstPage.toLocalFile().endsWith(QStringLiteral("/share/gestao/manual/index.html")));
+        for (const QUrl &page : {screenPage, firstPage}) {
+            QFile file(page.toLocalFile());
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page.toString()));
+            QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Lançamento")));
+        }
         QVERIFY2(m_ui->messages().isEmpty(), qPrintable(m_ui->messageTexts().join(" | ")));
     }
 
