@@ -374,6 +374,15 @@ QVariant ClientDataSet::ValueAt(int row, int fieldIndex) const
     return m_rows.value(row, fieldIndex);
 }
 
+bool ClientDataSet::ViewAt(int row, int fieldIndex, RowStore::CellView &out) const
+{
+    if (row < 0 || row >= RecordCount() || fieldIndex < 0 || fieldIndex >= FieldCount())
+        return false;
+    if (row == m_current && (m_state == State::Edit || m_state == State::Insert))
+        return false;
+    return m_rows.view(row, fieldIndex, out);
+}
+
 // --- editing -------------------------------------------------------------------------------------
 
 void ClientDataSet::Insert()

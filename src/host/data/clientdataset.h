@@ -90,6 +90,9 @@ public:
     bool Eof() const { return m_eof; }
     bool Locate(const QString &fieldName, const QVariant &value); // exact match, moves the cursor
     QVariant ValueAt(int row, int fieldIndex) const;               // no cursor move
+    // The stored cell without a QVariant (see RowStore::view); false for null, for a value kept
+    // whole and for the row being edited: read those with ValueAt.
+    bool ViewAt(int row, int fieldIndex, RowStore::CellView &out) const;
 
     // --- editing ---
     void Insert(); // new empty row before the current one; state Insert

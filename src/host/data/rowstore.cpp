@@ -160,6 +160,40 @@ void RowStore::releaseOther(quint8 tag, quint64 payload)
     m_freeOthers.push_back(payload);
 }
 
+bool RowStore::view(int row, int column, CellView &out) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
+        return false;
+    const size_t at = size_t(row) * size_t(m_columns) + size_t(column);
+    const quint8 tag = m_tags[at];
+    const quint64 payload = m_cells[at];
+    if (tag == Null || tag == Other)
+        return false;
+    if (tag == NullText) {
+        out.text = {};
+        return true;
+    }
+    if (tag >= InlineText) {
+        out.text = std::string_view(reinterpret_cast<const char *>(&m_cells[at]), size_t(tag - InlineText));
+        return true;
+    }
+    switch (m_types[size_t(column)]) {
+    case core::FieldType::String: out.text = textAt(payload); return true;
+    case core::FieldType::Float: std::memcpy(&out.number, &payload, sizeof out.number); return true;
+    case core::FieldType::Integer: out.integer = qint64(payload); return true;
+    case core::FieldType::Boolean: out.number = payload != 0 ? 1 : 0; return true;
+    case core::FieldType::DateTime: {
+        const qint64 msecs = qint64(payload);
+        qint64 day = msecs / kMsecsPerDay;
+        if (msecs % kMsecsPerDay < 0)
+            --day;
+        out.julianDay = day;
+        return true;
+    }
+    }
+    return false;
+}
+
 QVariant RowStore::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)

@@ -34,6 +34,17 @@ public:
     int columnCount() const { return m_columns; }
 
     QVariant value(int row, int column) const;
+    // A cell read without making a QVariant, for code that reads every row (exports): a stored
+    // text's UTF-8 bytes (valid while the store is unchanged), a number, a date-time's day.
+    // False for a null cell and for a value kept whole (read those with value()).
+    struct CellView
+    {
+        std::string_view text;
+        double number = 0;  // Float, Boolean
+        qint64 integer = 0; // Integer
+        qint64 julianDay = 0; // DateTime
+    };
+    bool view(int row, int column, CellView &out) const;
     core::Row row(int row) const;
     // The cell equals the value, null matching only null (invalid or null QVariant).
     bool matches(int row, int column, const QVariant &value) const;

@@ -37,6 +37,7 @@ void appendCellText(QByteArray &out, const Cell &cell)
     switch (cell.kind) {
     case Cell::Kind::Empty: return;
     case Cell::Kind::Text: out.append(cell.text.toUtf8()); return;
+    case Cell::Kind::Utf8: out.append(cell.utf8.data(), qsizetype(cell.utf8.size())); return;
     case Cell::Kind::Integer: out.append(QByteArray::number(cell.number)); return;
     case Cell::Kind::Money: appendCents(out, cell.number); return;
     case Cell::Kind::Date: appendDate(out, cell.date); return;
@@ -47,6 +48,8 @@ QString cellText(const Cell &cell)
 {
     if (cell.kind == Cell::Kind::Text)
         return cell.text;
+    if (cell.kind == Cell::Kind::Utf8)
+        return QString::fromUtf8(cell.utf8.data(), qsizetype(cell.utf8.size()));
     QByteArray out;
     appendCellText(out, cell);
     return QString::fromLatin1(out);

@@ -11,24 +11,19 @@ namespace {
 constexpr qint64 kProgressEvery = 2000;
 constexpr qsizetype kFlushAt = 1 << 20;
 
-bool needsQuotes(const QByteArray &text)
+bool needsQuotes(std::string_view text)
 {
-    if (text.isEmpty())
+    if (text.empty())
         return false;
     if (text.front() == ' ' || text.back() == ' ')
         return true;
-    for (const char c : text) {
-        if (c == ';' || c == '"' || c == '\n' || c == '\r')
-            return true;
-    }
-    return false;
+    return text.find_first_of(";\"\n\r") != std::string_view::npos;
 }
 
-void appendText(QByteArray &out, const QString &text)
+void appendUtf8(QByteArray &out, std::string_view utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
     if (!needsQuotes(utf8)) {
-        out.append(utf8);
+        out.append(utf8.data(), qsizetype(utf8.size()));
         return;
     }
     out.append('"');
@@ -40,12 +35,20 @@ void appendText(QByteArray &out, const QString &text)
     out.append('"');
 }
 
+void appendText(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    appendUtf8(out, std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
 } // namespace
 
 void appendCsvField(QByteArray &out, const Cell &cell)
 {
     if (cell.kind == Cell::Kind::Text)
         appendText(out, cell.text);
+    else if (cell.kind == Cell::Kind::Utf8)
+        appendUtf8(out, cell.utf8);
     else
         appendCellText(out, cell); // numbers and dates hold no separator
 }

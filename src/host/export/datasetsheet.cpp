@@ -78,8 +78,24 @@ void DataSetSheetRows::row(int index, std::vector<Cell> &cells) const
 {
     const int r = m_order.empty() ? index : m_order[size_t(index)];
     cells.reserve(m_fields.size());
-    for (const int f : m_fields)
-        cells.push_back(cellOf(m_dataSet.FieldAt(f), m_dataSet.ValueAt(r, f)));
+    RowStore::CellView view;
+    for (const int f : m_fields) {
+        const Field &field = m_dataSet.FieldAt(f);
+        // Stored cells are read in place; the row being edited and values kept whole as values.
+        if (!m_dataSet.ViewAt(r, f, view)) {
+            cells.push_back(cellOf(field, m_dataSet.ValueAt(r, f)));
+            continue;
+        }
+        switch (field.DataType()) {
+        case core::FieldType::String:
+            cells.push_back(field.FixedChar() ? cellOf(field, m_dataSet.ValueAt(r, f)) : Cell::ofUtf8(view.text));
+            break;
+        case core::FieldType::DateTime: cells.push_back(Cell::ofDate(QDate::fromJulianDay(view.julianDay))); break;
+        case core::FieldType::Integer: cells.push_back(Cell::ofInteger(view.integer)); break;
+        case core::FieldType::Float: cells.push_back(cellOf(field, view.number)); break;
+        case core::FieldType::Boolean: cells.push_back(cellOf(field, view.number != 0)); break;
+        }
+    }
 }
 
 } // namespace spreadsheet

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 // What the spreadsheet writers write: sheets of typed cells, read row by row from a source so a
@@ -17,18 +18,22 @@ namespace spreadsheet {
 
 struct Cell
 {
-    enum class Kind { Empty, Text, Integer, Money, Date };
+    // Utf8: a text given as its UTF-8 bytes, read in place from where it is stored (a list's
+    // rows); the bytes must outlive the writing of the row.
+    enum class Kind { Empty, Text, Integer, Money, Date, Utf8 };
 
     Kind kind = Kind::Empty;
     QString text;      // Text
+    std::string_view utf8; // Utf8
     qint64 number = 0; // Integer, or Money in whole cents
     QDate date;        // Date
     bool bold = false; // headings and totals lines
 
-    static Cell ofText(QString value, bool bold = false) { return {Kind::Text, std::move(value), 0, {}, bold}; }
-    static Cell ofInteger(qint64 value) { return {Kind::Integer, {}, value, {}, false}; }
-    static Cell ofCents(qint64 cents, bool bold = false) { return {Kind::Money, {}, cents, {}, bold}; }
-    static Cell ofDate(const QDate &value) { return value.isValid() ? Cell{Kind::Date, {}, 0, value, false} : Cell{}; }
+    static Cell ofText(QString value, bool bold = false) { return {Kind::Text, std::move(value), {}, 0, {}, bold}; }
+    static Cell ofUtf8(std::string_view value) { return {Kind::Utf8, {}, value, 0, {}, false}; }
+    static Cell ofInteger(qint64 value) { return {Kind::Integer, {}, {}, value, {}, false}; }
+    static Cell ofCents(qint64 cents, bool bold = false) { return {Kind::Money, {}, {}, cents, {}, bold}; }
+    static Cell ofDate(const QDate &value) { return value.isValid() ? Cell{Kind::Date, {}, {}, 0, value, false} : Cell{}; }
 };
 
 struct Column

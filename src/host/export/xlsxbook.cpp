@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <string>
+
 #include <xlsxwriter.h>
 
 namespace spreadsheet {
@@ -62,6 +64,14 @@ lxw_error writeCell(lxw_worksheet *ws, lxw_row_t row, lxw_col_t col, const Cell 
             return LXW_NO_ERROR;
         const QByteArray utf8 = cell.text.left(kMaxText).toUtf8();
         return worksheet_write_string(ws, row, col, utf8.constData(), cell.bold ? f.bold : nullptr);
+    }
+    case Cell::Kind::Utf8: {
+        if (cell.utf8.empty())
+            return LXW_NO_ERROR;
+        // The library wants a terminated string; one buffer serves every cell.
+        static thread_local std::string text;
+        text.assign(cell.utf8.substr(0, kMaxText * 4));
+        return worksheet_write_string(ws, row, col, text.c_str(), nullptr);
     }
     case Cell::Kind::Integer: return worksheet_write_number(ws, row, col, double(cell.number), f.integer);
     case Cell::Kind::Money:

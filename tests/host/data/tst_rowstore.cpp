@@ -75,6 +75,49 @@ private slots:
         }
     }
 
+    void shouldViewWhatItStoresWithoutAVariant_data() { shouldReadBackExactlyWhatWasStored_data(); }
+    void shouldViewWhatItStoresWithoutAVariant()
+    {
+        // Given a value stored as its column's type (or kept whole)
+        QFETCH(FieldType, type);
+        QFETCH(QVariant, value);
+        RowStore store;
+        store.reset({type});
+        store.append({value});
+        const QVariant back = store.value(0, 0);
+
+        // When it is viewed in place
+        RowStore::CellView view;
+        const bool viewed = store.view(0, 0, view);
+
+        // Then the view says what value() says; null and values of another type are not viewed
+        const auto typed = [&] {
+            switch (type) {
+            case FieldType::String: return back.typeId() == QMetaType::QString && !back.isNull();
+            case FieldType::Float: return back.typeId() == QMetaType::Double && !back.isNull();
+            case FieldType::Integer: return back.typeId() == QMetaType::LongLong && !back.isNull();
+            case FieldType::Boolean: return back.typeId() == QMetaType::Bool && !back.isNull();
+            case FieldType::DateTime:
+                return back.typeId() == QMetaType::QDateTime && back.toDateTime().timeSpec() == Qt::LocalTime;
+            }
+            return false;
+        };
+        if (!back.isValid() || !typed()) {
+            QVERIFY(!viewed);
+            return;
+        }
+        QVERIFY(viewed);
+        switch (type) {
+        case FieldType::String:
+            QCOMPARE(QString::fromUtf8(view.text.data(), qsizetype(view.text.size())), back.toString());
+            break;
+        case FieldType::Float: QCOMPARE(view.number, back.toDouble()); break;
+        case FieldType::Integer: QCOMPARE(view.integer, back.toLongLong()); break;
+        case FieldType::Boolean: QCOMPARE(view.number != 0, back.toBool()); break;
+        case FieldType::DateTime: QCOMPARE(QDate::fromJulianDay(view.julianDay), back.toDateTime().date()); break;
+        }
+    }
+
     void shouldKeepRowsInPlaceThroughInsertsReplacesAndErases()
     {
         RowStore store;
