@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QPagedPaintDevice>
-#include <QPrinter>
 
 #include <memory>
 
@@ -133,14 +132,9 @@ void ReportEngine::preview(const ReportLayout &layout) const
 bool ReportEngine::print(const ReportLayout &layout) const
 {
     auto doc = std::make_shared<const ReportDocument>(run(layout));
-    const QString title = layout.title;
-    return UiServices::instance().printReport(title, [doc, title](QPagedPaintDevice &device) {
-        UiServices::instance().runWithProgress(title, [&](WorkProgress &progress) {
-            if (ReportRenderer(*doc).render(device, withProgress({}, progress)) < 0) {
-                if (auto *printer = dynamic_cast<QPrinter *>(&device))
-                    printer->abort(); // nothing of a cancelled job goes to the printer
-            }
-        });
+    return UiServices::instance().printReport(layout.title, [doc](QPagedPaintDevice &device) {
+        BusyScope busy;
+        ReportRenderer(*doc).render(device);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "host/ui/progressdialog.h"
 
+#include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -9,6 +10,8 @@
 #include <exception>
 
 namespace {
+
+constexpr int kShowAfterMs = 400;
 
 class SharedProgress final : public WorkProgress
 {
@@ -73,10 +76,20 @@ bool runWithProgressDialog(QWidget *parent, const QString &title, const std::fun
             dialog.setLabelText(QStringLiteral("%1 %2 de %3").arg(what).arg(progress.done()).arg(total));
         }
     });
-    QObject::connect(thread, &QThread::finished, &dialog, [&] { dialog.done(QDialog::Accepted); });
+    // Short work shows no dialog at all: the window only ignores input for that moment.
+    QEventLoop shortWait;
+    QTimer::singleShot(kShowAfterMs, &shortWait, &QEventLoop::quit);
+    QObject::connect(thread, &QThread::finished, &shortWait, &QEventLoop::quit);
+    bool finished = false; // seen here, on this thread
+    QObject::connect(thread, &QThread::finished, &dialog, [&] {
+        finished = true;
+        dialog.done(QDialog::Accepted);
+    });
     poll.start();
     thread->start();
-    dialog.exec();
+    shortWait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished)
+        dialog.exec();
     if (!thread->isFinished())
         progress.cancel(); // the dialog was closed some other way (Esc): the work stops too
     thread->wait();

@@ -182,20 +182,29 @@ private slots:
                 QThread::msleep(1);
             }
         };
-        // When the person presses Cancelar once pages are shown
-        QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(done > 5);
+        // When the person presses Cancelar once the dialog shows pages (looked for from a timer:
+        // the dialog shows only when the work takes more than a moment)
+        QString label;
+        QString name;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
             auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            QCOMPARE(dialog->objectName(), QStringLiteral("dlgProgresso"));
-            QTRY_VERIFY(dialog->labelText().startsWith(QStringLiteral("Página ")));
-            QVERIFY(dialog->labelText().contains(QStringLiteral(" de 1000000")));
+            if (!dialog || !dialog->labelText().startsWith(QStringLiteral("Página ")))
+                return;
+            label = dialog->labelText();
+            name = dialog->objectName();
+            look.stop();
             dialog->findChild<QPushButton *>()->click();
         });
+        look.start();
         const bool finished = runWithProgressDialog(nullptr, QStringLiteral("Livro Caixa"), work);
         // Then the work stopped and the call says it was cancelled
         QVERIFY(!finished);
         QVERIFY(stoppedByCancel);
+        QCOMPARE(name, QStringLiteral("dlgProgresso"));
+        QVERIFY2(label.contains(QStringLiteral(" de 1000000")), qPrintable(label));
+        QVERIFY(done > 5);
         // and work that ends on its own is reported finished, its failure thrown here
         QVERIFY(runWithProgressDialog(nullptr, QStringLiteral("Livro Caixa"), [](WorkProgress &p) { p.report(1, 1); }));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
