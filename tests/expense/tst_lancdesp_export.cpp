@@ -1,7 +1,7 @@
 // The expense list leaves the screen: exported to XLSX and CSV and read back, copied to the
 // clipboard, sorted by a column title, and the posting deleted after sorting is the one shown
 // selected.
-#include "expensefixture.h"
+#include "expensescreentest.h"
 #include "screenprobe.h"
 #include "spreadsheetreadback.h"
 
@@ -17,32 +17,14 @@
 
 #include <cmath>
 
-class TestLancDespExport : public QObject
+class TestLancDespExport : public ExpenseScreenTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
-    {
-        QVERIFY(fx.start());
-        Session::instance().branch = QStringLiteral("0001");
-        Session::instance().operatorName = QStringLiteral("teste");
-    }
-    void init()
-    {
-        f = fx.openScreen();
-        QVERIFY(f);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->PrimeiraAtivacaoPendente(), 30000);
-        QVERIFY(f->cdsLancamentos->RecordCount() > 10);
-        fx.ui.clearMessages();
-    }
-    void cleanup()
-    {
-        fx.closeScreen();
-        fx.ui.clearMessages();
-    }
-    void cleanupTestCase() { fx.stop(); }
+protected:
+    void initOpened() override { QVERIFY(f->cdsLancamentos->RecordCount() > 10); }
 
+private slots:
     void shouldProposeTheFilterPeriodAndGiveBackTheListFromXlsx();
     void shouldGiveBackTheListFromCsv();
     void shouldExportInTheOrderTheGridShows();
@@ -97,8 +79,6 @@ private:
     }
     qint64 currentSequence() const { return qint64(f->cdsLancamentosNRSEQLANCDESP->AsFloat()); }
 
-    ExpenseFixture fx;
-    TfrmLancDesp *f = nullptr;
     QTemporaryDir m_dir;
 };
 

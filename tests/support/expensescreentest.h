@@ -35,6 +35,8 @@ protected:
     virtual void initClass() {}
     // Runs first in init, before the screen opens.
     virtual void initTest() {}
+    // Runs last in init, once the screen is open and its first activation is over.
+    virtual void initOpened() {}
     // Runs for every call the screen sends, after it is recorded (e.g. to stop the server there).
     virtual void onServerCall(const QString &method) { Q_UNUSED(method); }
 
@@ -93,6 +95,7 @@ private slots:
             onServerCall(method);
         });
         serverCalls.clear();
+        initOpened();
     }
     void cleanup()
     {
