@@ -10,6 +10,7 @@
 #include "host/data/datasettablemodel.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -29,6 +30,8 @@ private slots:
     void shouldGiveBackTheListFromCsv();
     void shouldExportInTheOrderTheGridShows();
     void shouldRefuseAnUnwritableTargetWithAMessageAndNoFile();
+    void shouldWriteNothingWhenTheExportIsCancelled_data();
+    void shouldWriteNothingWhenTheExportIsCancelled();
     void shouldCopyTheSelectedRowsAsSpreadsheetLines();
     void shouldSortByATitleAndReverseOnTheSecondClick();
     void shouldDeleteTheRowShownSelectedAfterSortingByValue();
@@ -100,8 +103,9 @@ void TestLancDespExport::shouldProposeTheFilterPeriodAndGiveBackTheListFromXlsx(
              QStringLiteral("lancamentos-%1-a-%2.xlsx")
                  .arg(frmFiltroLancDesp->Filtro.DtIni.date().toString(Qt::ISODate),
                       frmFiltroLancDesp->Filtro.DtFin.date().toString(Qt::ISODate)));
-    QVERIFY(fx.ui.progressHistory().value(0).startsWith(QStringLiteral("start: ")));
-    QCOMPARE(fx.ui.progressHistory().value(1), QStringLiteral("stop"));
+    QCOMPARE(fx.ui.progressHistory(),
+             (QStringList{QStringLiteral("start: Exportando os lançamentos..."), QStringLiteral("stop")}));
+    QCOMPARE(fx.ui.lastProgressLabel(), QStringLiteral("Linha %1 de %1").arg(rows));
     const readback::XlsxSheet sheet = readback::readXlsxSheet(path, 1);
     QCOMPARE(sheet.cell(1, "A"), QStringLiteral("Nº do lançamento"));
     QCOMPARE(sheet.cell(1, "F"), QStringLiteral("Valor"));
@@ -181,6 +185,31 @@ void TestLancDespExport::shouldRefuseAnUnwritableTargetWithAMessageAndNoFile()
     QVERIFY(errorTexts(fx.ui)[0].contains(QStringLiteral("escolha outra pasta")));
     QVERIFY(!QFile::exists(path));
     QVERIFY(!fx.ui.progressShown());
+}
+
+void TestLancDespExport::shouldWriteNothingWhenTheExportIsCancelled_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("xlsx") << QStringLiteral("cancelada.xlsx");
+    QTest::newRow("csv") << QStringLiteral("cancelada.csv");
+}
+
+void TestLancDespExport::shouldWriteNothingWhenTheExportIsCancelled()
+{
+    QFETCH(QString, fileName);
+    // Given the person who presses Cancelar as soon as the progress shows
+    fx.ui.queueChooseFile(m_dir.filePath(fileName));
+    fx.ui.cancelProgressAt(0);
+
+    f->sbtExportar->click();
+
+    // Then the export says so and leaves no file, not even a part of one
+    QVERIFY(fx.ui.progressCancelled());
+    QVERIFY(!fx.ui.progressShown());
+    QCOMPARE(fx.ui.lastMessage()->kind, UiServices::MessageKind::Information);
+    QCOMPARE(fx.ui.lastMessage()->text, QStringLiteral("Exportação cancelada. Nenhum arquivo foi gravado."));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*cancelada*")}, QDir::Files | QDir::Hidden), QStringList());
+    fx.ui.cancelProgressAt(-1);
 }
 
 void TestLancDespExport::shouldCopyTheSelectedRowsAsSpreadsheetLines()

@@ -13,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // Waits until the window system has handed the activation to `window` (it does so on a later
@@ -426,23 +431,59 @@ QString ScriptedUiServices::chooseSaveFile(const QString &caption, const QString
     return path;
 }
 
-void ScriptedUiServices::progressStart(const QString &title, qint64 total)
+bool ScriptedUiServices::runWithProgress(const ProgressText &text, const WorkFn &work)
 {
-    m_progressHistory << QStringLiteral("start: %1 (%2)").arg(title).arg(total);
+    // What the work reports comes from its thread; the test reads it once the work is over.
+    class Recorder final : public WorkProgress
+    {
+    public:
+        explicit Recorder(qint64 cancelAt) : m_cancelAt(cancelAt) {}
+        void report(int done, int total) override
+        {
+            const std::lock_guard lock(mutex);
+            value = qMax(value, qint64(done));
+            this->total = total;
+            last = done;
+            if (m_cancelAt >= 0 && done >= m_cancelAt)
+                m_cancelled = true;
+        }
+        bool cancelled() const override { return m_cancelled.load(); }
+
+        mutable std::mutex mutex;
+        qint64 value = 0;
+        qint64 total = 0;
+        qint64 last = -1;
+
+    private:
+        const qint64 m_cancelAt;
+        std::atomic<bool> m_cancelled{false};
+    } progress(m_cancelProgressAt);
+
+    m_progressHistory << QStringLiteral("start: ") + text.title;
     m_progressValue = 0;
+    m_progressTotal = 0;
+    m_progressLabel.clear();
+    m_progressCancelled = false;
     m_progressActive = true;
-}
-
-bool ScriptedUiServices::progressUpdate(qint64 done)
-{
-    m_progressValue = qMax(m_progressValue, done);
-    return m_cancelProgressAt < 0 || done < m_cancelProgressAt;
-}
-
-void ScriptedUiServices::progressStop()
-{
+    std::exception_ptr failure;
+    std::thread thread([&] {
+        try {
+            work(progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    thread.join();
+    m_progressValue = progress.value;
+    m_progressTotal = progress.total;
+    if (progress.last >= 0)
+        m_progressLabel = QStringLiteral("%1 %2 de %3").arg(text.unit).arg(progress.last).arg(progress.total);
+    m_progressCancelled = progress.cancelled();
     m_progressHistory << QStringLiteral("stop");
     m_progressActive = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    return !m_progressCancelled;
 }
 
 bool ScriptedUiServices::openUrl(const QUrl &url)

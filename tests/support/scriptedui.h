@@ -81,7 +81,8 @@ public:
     void queueModal(ModalFn fillAndConfirm);
     void queueChooseFile(const QString &path); // empty: cancelled
     void queuePrint(bool confirm);
-    // The person presses Cancel once the progress indication reaches done (-1: never).
+    // The person presses Cancel once the work behind the progress indication has reported done
+    // (-1: never).
     void cancelProgressAt(qint64 done) { m_cancelProgressAt = done; }
     int pendingAnswers() const;
 
@@ -104,9 +105,14 @@ public:
     const QStringList &failures() const { return m_failures; }
     // The name the last save choice proposed.
     const QString &lastProposedName() const { return m_lastProposedName; }
-    // "start: title (total)" / "stop" for each progress indication, and its highest value.
+    // "start: title" / "stop" for each progress indication (runWithProgress), the highest value
+    // and the total its work reported, the label it showed last ("Linha 2000 de 5000") and
+    // whether it ended cancelled.
     const QStringList &progressHistory() const { return m_progressHistory; }
     qint64 lastProgressValue() const { return m_progressValue; }
+    qint64 lastProgressTotal() const { return m_progressTotal; }
+    const QString &lastProgressLabel() const { return m_progressLabel; }
+    bool progressCancelled() const { return m_progressCancelled; }
     bool progressShown() const { return m_progressActive; }
     // Every address handed to the desktop's browser.
     const QList<QUrl> &openedUrls() const { return m_openedUrls; }
@@ -129,9 +135,9 @@ public:
     bool printReport(const QString &title, const RenderFn &render) override;
     QString chooseFile(const QString &caption, const QString &filter, bool forSaving) override;
     QString chooseSaveFile(const QString &caption, const QString &filter, const QString &proposedName) override;
-    void progressStart(const QString &title, qint64 total) override;
-    bool progressUpdate(qint64 done) override;
-    void progressStop() override;
+    using UiServices::runWithProgress;
+    // The work runs on a thread of its own, as on the desktop, and this waits for it.
+    bool runWithProgress(const ProgressText &text, const WorkFn &work) override;
     bool openUrl(const QUrl &url) override;
 
 private:
@@ -168,6 +174,9 @@ private:
     QString m_lastProposedName;
     QStringList m_progressHistory;
     qint64 m_progressValue = 0;
+    qint64 m_progressTotal = 0;
+    QString m_progressLabel;
+    bool m_progressCancelled = false;
     qint64 m_cancelProgressAt = -1;
     bool m_progressActive = false;
     QList<QUrl> m_openedUrls;

@@ -66,6 +66,8 @@ WriteStatus writeCsv(const Workbook &book, QIODevice &out, const Progress &progr
     };
     const qint64 total = book.totalRows();
     qint64 done = 0;
+    if (progress && !progress(0, total))
+        return WriteStatus::Cancelled;
     std::vector<Cell> cells;
     for (int s = 0; s < book.sheets.size(); ++s) {
         const Sheet &sheet = book.sheets[s];

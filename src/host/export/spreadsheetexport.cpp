@@ -92,17 +92,14 @@ Outcome writeWorkbook(const Workbook &book, const QString &path, const Progress 
 
 Outcome writeWorkbookShowingProgress(const Workbook &book, const QString &path, const QString &title)
 {
-    UiServices &ui = UiServices::instance();
-    const qint64 total = book.totalRows();
-    ui.progressStart(title, total);
     Outcome outcome;
-    try {
-        outcome = writeWorkbook(book, path, [&ui](qint64 done, qint64) { return ui.progressUpdate(done); });
-    } catch (...) {
-        ui.progressStop();
-        throw;
-    }
-    ui.progressStop();
+    // The writing runs away from the window's thread: it only reads the rows it is given.
+    UiServices::instance().runWithProgress(ProgressText{title, QStringLiteral("Linha")}, [&](WorkProgress &work) {
+        outcome = writeWorkbook(book, path, [&work](qint64 done, qint64 total) {
+            work.report(int(done), int(total));
+            return !work.cancelled();
+        });
+    });
     return outcome;
 }
 

@@ -33,7 +33,8 @@ GESTAO_HOST_EXPORT QString periodFileName(const QString &prefix, const QDate &fr
 
 // Writes the workbook to path (temporary file, then rename). Progress may stop it.
 GESTAO_HOST_EXPORT Outcome writeWorkbook(const Workbook &book, const QString &path, const Progress &progress = {});
-// The same with the progress indication of the UI services (title shown above the bar).
+// The same behind the progress indication of the UI services (title, "Linha x de y", Cancelar).
+// The writing runs on a thread of its own: the rows must not change until it returns.
 GESTAO_HOST_EXPORT Outcome writeWorkbookShowingProgress(const Workbook &book, const QString &path,
                                                         const QString &title);
 

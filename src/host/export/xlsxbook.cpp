@@ -129,9 +129,11 @@ WriteStatus writeXlsx(const Workbook &book, const QString &path, const Progress 
     QStringList names;
     std::vector<Cell> cells;
     lxw_error failure = LXW_NO_ERROR;
-    bool cancelled = false;
+    bool cancelled = progress && !progress(0, total);
 
     for (const Sheet &sheet : book.sheets) {
+        if (cancelled)
+            break;
         names.append(sheetName(sheet.name, names));
         const QByteArray name = names.last().toUtf8();
         lxw_worksheet *ws = workbook_add_worksheet(wb, name.constData());

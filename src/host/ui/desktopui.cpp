@@ -16,7 +16,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QPushButton>
 
 #include <exception>
@@ -254,9 +253,9 @@ void DesktopUiServices::previewPages(const QString &title, const QPageLayout &pa
     dialog.exec();
 }
 
-bool DesktopUiServices::runWithProgress(const QString &title, const std::function<void(WorkProgress &)> &work)
+bool DesktopUiServices::runWithProgress(const ProgressText &text, const WorkFn &work)
 {
-    return runWithProgressDialog(dialogParent(), title, work);
+    return runWithProgressDialog(dialogParent(), text.title, work, text.unit);
 }
 
 bool DesktopUiServices::printReport(const QString &title, const RenderFn &render)
@@ -311,39 +310,4 @@ QString DesktopUiServices::chooseSaveFile(const QString &caption, const QString 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
-}
-
-void DesktopUiServices::progressStart(const QString &title, qint64 total)
-{
-    progressStop();
-    m_progressScale = 1;
-    while (total / m_progressScale > 1000000)
-        m_progressScale *= 10;
-    auto *dialog = new QProgressDialog(title, QObject::tr("Cancelar"), 0, int(total / m_progressScale), dialogParent());
-    dialog->setObjectName(QStringLiteral("dlgProgresso"));
-    dialog->setWindowTitle(QObject::tr("Aguarde"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMinimumDuration(300);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setValue(0);
-    m_progress = dialog;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-}
-
-bool DesktopUiServices::progressUpdate(qint64 done)
-{
-    if (!m_progress)
-        return true;
-    // setValue lets the dialog paint and take the Cancel click (it is window-modal).
-    m_progress->setValue(int(qMin<qint64>(done / m_progressScale, m_progress->maximum())));
-    return !m_progress->wasCanceled();
-}
-
-void DesktopUiServices::progressStop()
-{
-    if (!m_progress)
-        return;
-    delete m_progress;
-    QApplication::restoreOverrideCursor();
 }

@@ -6,7 +6,6 @@
 #include <QPointer>
 
 class BusyIndicator;
-class QProgressDialog;
 
 // The real dialogs, in Portuguese. The host application installs one at start-up.
 class GESTAO_HOST_EXPORT DesktopUiServices : public UiServices
@@ -30,13 +29,11 @@ public:
     bool busy() const override { return m_busyDepth > 0; }
     void previewReport(const QString &title, const RenderFn &render) override;
     void previewPages(const QString &title, const QPageLayout &pageLayout, const PagesFn &pages) override;
-    bool runWithProgress(const QString &title, const std::function<void(WorkProgress &)> &work) override;
+    using UiServices::runWithProgress;
+    bool runWithProgress(const ProgressText &text, const WorkFn &work) override;
     bool printReport(const QString &title, const RenderFn &render) override;
     QString chooseFile(const QString &caption, const QString &filter, bool forSaving) override;
     QString chooseSaveFile(const QString &caption, const QString &filter, const QString &proposedName) override;
-    void progressStart(const QString &title, qint64 total) override;
-    bool progressUpdate(qint64 done) override;
-    void progressStop() override;
 
     static QString CaptionFor(MessageKind kind);
 
@@ -45,6 +42,4 @@ private:
 
     int m_busyDepth = 0;
     QPointer<BusyIndicator> m_indicator;
-    QPointer<QProgressDialog> m_progress;
-    int m_progressScale = 1; // the dialog counts in int: large totals are divided down
 };

@@ -1,9 +1,11 @@
 #include "host/ui/progressdialog.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <atomic>
@@ -40,6 +42,9 @@ bool runWithProgressDialog(QWidget *parent, const QString &title, const std::fun
 {
     SharedProgress progress;
     std::exception_ptr failure;
+    // The busy cursor for as long as the work runs (an arrow with it: Cancelar can be clicked).
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     QProgressDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("dlgProgresso"));
     dialog.setWindowTitle(title);

@@ -10,8 +10,8 @@
 class QWidget;
 
 // Runs long work on a thread of its own behind a modal progress dialog ("dlgProgresso": what is
-// done of the total, and Cancelar), so the window keeps painting; work done within a moment
-// shows no dialog. Cancel asks the work to stop
+// done of the total, and Cancelar), so the window keeps painting, with the busy cursor; work
+// done within a moment shows no dialog. Cancel asks the work to stop
 // (WorkProgress::cancelled) and the dialog stays until it has. The work must not touch widgets.
 // Exceptions of the work are thrown again here. Returns false when the person cancelled.
 // What the work reports is shown as "<what> <done> de <total>".

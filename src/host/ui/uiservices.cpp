@@ -2,7 +2,6 @@
 
 #include "host/report/reportrenderer.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -33,7 +32,7 @@ void UiServices::previewPages(const QString &title, const QPageLayout &pageLayou
     });
 }
 
-bool UiServices::runWithProgress(const QString &, const std::function<void(WorkProgress &)> &work)
+bool UiServices::runWithProgress(const ProgressText &, const WorkFn &work)
 {
     struct Inline final : WorkProgress
     {
@@ -64,21 +63,6 @@ bool UiServices::installed()
 QString UiServices::chooseSaveFile(const QString &caption, const QString &filter, const QString &)
 {
     return chooseFile(caption, filter, true);
-}
-
-void UiServices::progressStart(const QString &, qint64)
-{
-    busyStart(QApplication::activeWindow());
-}
-
-bool UiServices::progressUpdate(qint64)
-{
-    return true;
-}
-
-void UiServices::progressStop()
-{
-    busyStop();
 }
 
 bool UiServices::openUrl(const QUrl &url)

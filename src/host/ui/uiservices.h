@@ -29,6 +29,14 @@ public:
     virtual bool cancelled() const = 0;
 };
 
+// How the progress of long work is shown: the window's title and the unit counted, as in
+// "Página 3 de 12" or "Linha 20000 de 100000".
+struct ProgressText
+{
+    QString title;
+    QString unit = QStringLiteral("Página");
+};
+
 // The one place that talks to the person. Screens never open a QMessageBox or exec() a dialog
 // themselves: they ask the installed services. The desktop application installs the real
 // dialogs; tests install a scripted implementation that records what was shown and answers
@@ -78,24 +86,20 @@ public:
     // paints every page through previewReport.
     using PagesFn = std::function<std::unique_ptr<PagedReport>(const QPaintDevice &device)>;
     virtual void previewPages(const QString &title, const QPageLayout &pageLayout, const PagesFn &pages);
-    // Long work (a PDF, a print job, an export) with its progress and a Cancel button; the
-    // window keeps painting meanwhile (the desktop runs the work on a thread of its own, so it
-    // must not touch widgets). Exceptions of the work reach the caller. Returns false when the
-    // person cancelled. The default runs the work here, never cancelled.
-    virtual bool runWithProgress(const QString &title, const std::function<void(WorkProgress &)> &work);
+    // Long work (a PDF, a print job, an export) with its progress and a Cancel button: the one
+    // way long work shows progress. The window keeps painting meanwhile and shows the busy
+    // cursor (the desktop runs the work on a thread of its own, so it must not touch widgets).
+    // Exceptions of the work reach the caller. Returns false when the person cancelled. The
+    // default runs the work here, never cancelled.
+    using WorkFn = std::function<void(WorkProgress &)>;
+    virtual bool runWithProgress(const ProgressText &text, const WorkFn &work);
+    bool runWithProgress(const QString &title, const WorkFn &work) { return runWithProgress(ProgressText{title}, work); }
 
     // File choice; empty when cancelled.
     virtual QString chooseFile(const QString &caption, const QString &filter, bool forSaving) = 0;
     // Where to save a new file, proposing a name (a file name, or a path); empty when cancelled.
     // By default the plain save choice.
     virtual QString chooseSaveFile(const QString &caption, const QString &filter, const QString &proposedName);
-
-    // A determinate progress indication with Cancel, for long work the person may stop
-    // (nesting is not supported). progressUpdate returns false once the person cancelled.
-    // By default the busy indication, without Cancel.
-    virtual void progressStart(const QString &title, qint64 total);
-    virtual bool progressUpdate(qint64 done);
-    virtual void progressStop();
 
     // Opens a document (the manual's page) in the desktop's browser. False when none opened it.
     virtual bool openUrl(const QUrl &url);

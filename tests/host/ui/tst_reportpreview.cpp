@@ -186,6 +186,7 @@ private slots:
         // the dialog shows only when the work takes more than a moment)
         QString label;
         QString name;
+        int cursor = -1;
         QTimer look;
         look.setInterval(20);
         QObject::connect(&look, &QTimer::timeout, [&] {
@@ -194,6 +195,7 @@ private slots:
                 return;
             label = dialog->labelText();
             name = dialog->objectName();
+            cursor = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
             look.stop();
             dialog->findChild<QPushButton *>()->click();
         });
@@ -205,6 +207,9 @@ private slots:
         QCOMPARE(name, QStringLiteral("dlgProgresso"));
         QVERIFY2(label.contains(QStringLiteral(" de 1000000")), qPrintable(label));
         QVERIFY(done > 5);
+        // with the busy cursor while it ran, and the cursor as it was once it is over
+        QCOMPARE(cursor, int(Qt::BusyCursor));
+        QVERIFY(!QApplication::overrideCursor());
         // and work that ends on its own is reported finished, its failure thrown here
         QVERIFY(runWithProgressDialog(nullptr, QStringLiteral("Livro Caixa"), [](WorkProgress &p) { p.report(1, 1); }));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
