@@ -1,5 +1,6 @@
 #include "core/packetstream.h"
 #include "core/packetstream_p.h"
+#include "core/wallclock.h"
 
 #include <QCborStreamReader>
 #include <QCborValue>
@@ -159,6 +160,14 @@ private:
     const uchar *m_end;
 };
 
+// A column's last date-time text (in the body being read) and its reading.
+struct LastReading
+{
+    QByteArrayView utf8;
+    WallClock reading;
+    bool valid = false;
+};
+
 class FastPacketDecoder
 {
 public:
@@ -240,6 +249,7 @@ private:
         for (const FieldDef &f : fields)
             m_types.push_back(f.type);
         m_columns.assign(size_t(n), detail::ColumnCache());
+        m_readings.assign(size_t(n), LastReading());
         for (quint64 i = 0; indefinite || i < count; ++i) {
             if (indefinite && c.skipByte(0xff))
                 return true;
@@ -247,15 +257,28 @@ private:
             if (!c.head(4, &size) || size != quint64(n))
                 return false;
             for (qsizetype col = 0; col < n; ++col) {
-                if (!valueIntoSink(m_types[size_t(col)], m_columns[size_t(col)]))
+                if (!valueIntoSink(m_types[size_t(col)], m_columns[size_t(col)], m_readings[size_t(col)]))
                     return false;
             }
         }
         return true;
     }
 
-    bool valueIntoSink(FieldType type, detail::ColumnCache &cache)
+    bool valueIntoSink(FieldType type, detail::ColumnCache &cache, LastReading &last)
     {
+        if (type == FieldType::DateTime) {
+            uchar b;
+            if (!c.next(&b))
+                return false;
+            if (b == 0xf6 || b == 0xf7) {
+                m_sink->null();
+                return true;
+            }
+            if (b != 0xc0 || !reading(last)) // tag 0: date-time text
+                return false;
+            m_sink->dateTime(last.reading);
+            return true;
+        }
         if (type == FieldType::String) {
             uchar b;
             if (!c.next(&b))
@@ -436,7 +459,8 @@ private:
         if (bytes != cache.lastDateUtf8 || !cache.lastDate.isValid()) {
             if (!QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8())
                 return false;
-            cache.lastDate = detail::parseUtcText(QString::fromUtf8(bytes));
+            const auto reading = wallClockFromUtcText(bytes);
+            cache.lastDate = reading ? wallClockDateTime(*reading) : QDateTime();
             cache.lastDateUtf8 = bytes;
         }
         if (!cache.lastDate.isValid())
@@ -445,8 +469,29 @@ private:
         return true;
     }
 
+    // The text of a date-time whose tag has been read, as its reading; a column's dates come
+    // in runs of the same day, so an equal text is not read again.
+    bool reading(LastReading &last)
+    {
+        QByteArrayView bytes;
+        if (!c.text(&bytes))
+            return false;
+        if (last.valid && bytes == last.utf8)
+            return true;
+        if (!QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8())
+            return false;
+        const auto reading = wallClockFromUtcText(bytes);
+        last.valid = reading && reading->date().isValid();
+        if (!last.valid)
+            return false;
+        last.reading = *reading;
+        last.utf8 = bytes;
+        return true;
+    }
+
     ByteCursor c;
     RowSink *m_sink = nullptr;
+    std::vector<LastReading> m_readings;
     std::vector<FieldType> m_types;
     std::vector<detail::ColumnCache> m_columns;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fielddef.h"
+#include "core/wallclock.h"
 
 #include <QByteArrayView>
 
@@ -19,6 +20,9 @@ public:
     virtual void null() = 0;
     virtual void text(QByteArrayView utf8) = 0; // checked UTF-8
     virtual void value(const QVariant &value) = 0; // the field's type, as valueFromCbor gives it
+    // A date-time field's value as its reading; a sink that keeps readings takes it without a
+    // QDateTime (and the zone lookup that building one costs).
+    virtual void dateTime(const WallClock &reading) { value(wallClockDateTime(reading)); }
     // Everything taken so far is dropped: the answer turned out not to be one the decoder takes.
     virtual void discard() = 0;
 };

@@ -1,5 +1,7 @@
 #include "core/wirevalue.h"
 
+#include "core/wallclock.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QTimeZone>
@@ -20,13 +22,8 @@ QCborValue dateTimeToWire(const QDateTime &wallClock)
 
 QDateTime dateTimeFromUtcText(const QString &text)
 {
-    QDateTime utc = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!utc.isValid())
-        return {};
-    // Keep the wall-clock reading of the UTC form, whatever zone the text named.
-    if (utc.timeSpec() != Qt::UTC)
-        utc = utc.toUTC();
-    return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
+    const auto reading = wallClockFromUtcText(text.toUtf8());
+    return reading ? wallClockDateTime(*reading) : QDateTime();
 }
 
 bool isWireDateTime(const QCborValue &value)
@@ -48,7 +45,7 @@ QDateTime dateTimeFromWire(const QCborValue &value)
         if (tagged.isString())
             return dateTimeFromUtcText(tagged.toString());
         const QDateTime utc = value.toDateTime().toUTC();
-        return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
+        return wallClockDateTime(utc.date(), utc.time());
     }
     return {};
 }
@@ -61,7 +58,7 @@ QCborValue variantToWire(const QVariant &value)
     case QMetaType::QDateTime:
         return dateTimeToWire(value.toDateTime());
     case QMetaType::QDate:
-        return dateTimeToWire(QDateTime(value.toDate(), QTime(0, 0), Qt::LocalTime));
+        return dateTimeToWire(wallClockDateTime(value.toDate(), QTime(0, 0)));
     case QMetaType::Bool:
         return QCborValue(value.toBool());
     case QMetaType::Int:

@@ -2,6 +2,7 @@
 
 #include "host/data/clientdataset.h"
 #include "host/data/displayformat.h"
+#include "core/wallclock.h"
 
 #include <QLocale>
 
@@ -33,17 +34,28 @@ std::optional<double> parseNumber(const QString &raw)
 std::optional<QDateTime> parseDateTime(const QString &raw)
 {
     const QString text = raw.trimmed();
-    static const char *const formats[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy",
-                                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss",
-                                          "yyyy-MM-dd"};
-    for (const char *f : formats) {
-        QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(f));
-        if (dt.isValid())
-            return QDateTime(dt.date(), dt.time(), Qt::LocalTime);
+    // Day and time read apart: a local QDateTime read whole would move a time the local clock
+    // skips (midnight on the day summer time began) to the next hour.
+    struct Form
+    {
+        const char *date;
+        char separator; // 0: a day alone
+        const char *time;
+    };
+    static const Form forms[] = {{"dd/MM/yyyy", ' ', "HH:mm:ss"}, {"dd/MM/yyyy", ' ', "HH:mm"}, {"dd/MM/yyyy", 0, ""},
+                                 {"yyyy-MM-dd", 'T', "HH:mm:ss"}, {"yyyy-MM-dd", ' ', "HH:mm:ss"}, {"yyyy-MM-dd", 0, ""}};
+    for (const Form &f : forms) {
+        const qsizetype at = f.separator ? text.indexOf(QLatin1Char(f.separator)) : text.size();
+        if (at < 0)
+            continue;
+        const QDate d = QDate::fromString(text.left(at), QString::fromLatin1(f.date));
+        const QTime t = f.separator ? QTime::fromString(text.mid(at + 1), QString::fromLatin1(f.time)) : QTime(0, 0);
+        if (d.isValid() && t.isValid())
+            return core::wallClockDateTime(d, t);
     }
     const QDate d = QLocale().toDate(text, QLocale::ShortFormat);
     if (d.isValid())
-        return QDateTime(d, QTime(0, 0), Qt::LocalTime);
+        return core::wallClockDateTime(d, QTime(0, 0));
     return std::nullopt;
 }
 
@@ -302,12 +314,12 @@ QVariant Field::Coerce(const QVariant &value) const
             // The wall clock is what the business means: keep it, whatever zone it came in.
             if (dt.timeSpec() == Qt::LocalTime)
                 return dt;
-            return QDateTime(dt.date(), dt.time(), Qt::LocalTime);
+            return core::wallClockDateTime(dt.date(), dt.time());
         }
         if (value.typeId() == QMetaType::QDate) {
             if (!value.toDate().isValid())
                 return {};
-            return QDateTime(value.toDate(), QTime(0, 0), Qt::LocalTime);
+            return core::wallClockDateTime(value.toDate(), QTime(0, 0));
         }
         if (fromText) {
             if (value.toString().trimmed().isEmpty())

@@ -44,6 +44,12 @@ void PacketLoader::value(const QVariant &value)
     m_column = (m_column + 1) % int(m_fields.size());
 }
 
+void PacketLoader::dateTime(const core::WallClock &reading)
+{
+    m_rows.appendDateTime(reading);
+    m_column = (m_column + 1) % int(m_fields.size());
+}
+
 void PacketLoader::discard()
 {
     m_taking = false;

@@ -23,6 +23,7 @@ public:
     void null() override;
     void text(QByteArrayView utf8) override;
     void value(const QVariant &value) override;
+    void dateTime(const core::WallClock &reading) override;
     void discard() override;
 
     // Puts the answer into the dataset: the rows taken here, or those the packet carries when

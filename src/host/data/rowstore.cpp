@@ -232,7 +232,7 @@ QVariant RowStore::value(int row, int column) const
             ms += kMsecsPerDay;
             --day;
         }
-        return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::LocalTime);
+        return core::wallClockDateTime(core::WallClock{day, int(ms)});
     }
     }
     return {};
@@ -331,6 +331,17 @@ void RowStore::appendValue(const QVariant &value)
     encode(column, value, payload, tag);
     m_cells.push_back(payload);
     m_tags.push_back(tag);
+}
+
+void RowStore::appendDateTime(const core::WallClock &reading)
+{
+    const int column = int(m_tags.size() % size_t(m_columns));
+    if (m_types[size_t(column)] != core::FieldType::DateTime) {
+        appendValue(core::wallClockDateTime(reading));
+        return;
+    }
+    m_cells.push_back(quint64(reading.julianDay * kMsecsPerDay + reading.msecs));
+    m_tags.push_back(Typed);
 }
 
 void RowStore::dropPartialRow()

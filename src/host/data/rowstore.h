@@ -2,6 +2,7 @@
 
 #include "host/hostexport.h"
 #include "core/fielddef.h"
+#include "core/wallclock.h"
 
 #include <QVariant>
 
@@ -60,6 +61,8 @@ public:
     void appendNull();
     void appendText(std::string_view utf8);
     void appendValue(const QVariant &value);
+    // A date-time as its reading, packed without a QDateTime on the way.
+    void appendDateTime(const core::WallClock &reading);
     // Drops the cells of a row begun but not completed.
     void dropPartialRow();
 

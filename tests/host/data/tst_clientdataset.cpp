@@ -1,6 +1,7 @@
 #include "host/data/clientdataset.h"
 #include "host/data/controlsdisabledscope.h"
 #include "host/data/datasource.h"
+#include "support/zonescope.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -290,6 +291,40 @@ private slots:
             QCOMPARE(e.message(), QString("'abc' não é um valor válido para o campo VRLANCDESP"));
         }
         QVERIFY(ds.FieldByName("VRLANCDESP").IsNull());
+    }
+
+    void shouldKeepADayTheLocalClockSkips_data()
+    {
+        QTest::addColumn<QVariant>("given");
+        // Brazil's old summer time began at midnight: in São Paulo 2018-11-04 00:00 never happened
+        QTest::newRow("day") << QVariant(QDate(2018, 11, 4));
+        QTest::newRow("date-time from the wire") << QVariant(QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::UTC));
+        QTest::newRow("typed") << QVariant(QStringLiteral("04/11/2018"));
+        QTest::newRow("typed, ISO") << QVariant(QStringLiteral("2018-11-04"));
+    }
+    void shouldKeepADayTheLocalClockSkips()
+    {
+        // Given a workstation in São Paulo and a posting being entered
+        QFETCH(QVariant, given);
+        ZoneScope scope("America/Sao_Paulo");
+        ClientDataSet ds;
+        declare(ds);
+        ds.CreateDataSet();
+        ds.Insert();
+        // When its date is set to the day summer time began
+        if (given.typeId() == QMetaType::QString)
+            ds.FieldByName("DTLANCDESP").SetAsString(given.toString());
+        else
+            ds.FieldByName("DTLANCDESP").SetValue(given);
+        ds.Post();
+        // Then the field holds that day at midnight, and the change sends it
+        const QDateTime dt = ds.FieldByName("DTLANCDESP").AsDateTime();
+        QVERIFY(dt.isValid());
+        QCOMPARE(dt.date(), QDate(2018, 11, 4));
+        QCOMPARE(dt.time(), QTime(0, 0));
+        QCOMPARE(ds.FieldByName("DTLANCDESP").DisplayText(), QStringLiteral("04/11/2018"));
+        const QVariant sent = ds.Delta().changes.at(0).values.at(3);
+        QCOMPARE(sent.toDateTime().date(), QDate(2018, 11, 4));
     }
 
     void shouldInsertBeforeTheCurrentRowAndAppendAtTheEnd()

@@ -4,6 +4,7 @@
 #include "core/packetstream.h"
 #include "core/rpcmessage.h"
 #include "core/serverresult.h"
+#include "support/zonescope.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -105,6 +106,76 @@ private slots:
         // When it is finished, SetData refuses it naming the field and the rows stay
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, loader.finish(std::move(response.value().packet)));
         QCOMPARE(ds.RecordCount(), 2);
+    }
+
+    void shouldLoadDatesAsTheGeneralDecodingsDoInAnyZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        for (const QByteArray zone : {QByteArray("America/Sao_Paulo"), QByteArray()})
+            QTest::newRow(zone.isEmpty() ? "TZ unset" : zone.constData()) << zone;
+    }
+    void shouldLoadDatesAsTheGeneralDecodingsDoInAnyZone()
+    {
+        // Given a process in a zone and an answer with dates around Brazil's old summer time
+        // (it began at midnight: the local clock skipped 00:00-00:59), midnights and leap days
+        QFETCH(QByteArray, zone);
+        ZoneScope scope(zone);
+        const std::pair<QDate, QTime> readings[] = {
+            {QDate(2018, 11, 4), QTime(0, 0)},        {QDate(2018, 11, 4), QTime(0, 30, 0, 500)},
+            {QDate(2018, 11, 4), QTime(1, 0)},        {QDate(2018, 11, 3), QTime(23, 59, 59, 999)},
+            {QDate(2019, 2, 16), QTime(23, 30)},      {QDate(2019, 2, 17), QTime(0, 0)},
+            {QDate(2008, 10, 19), QTime(0, 0)},       {QDate(2016, 2, 29), QTime(0, 0)},
+            {QDate(2000, 2, 29), QTime(12, 0)},       {QDate(2026, 12, 18), QTime(0, 0)},
+            {QDate(1899, 12, 30), QTime(13, 45, 7)},  {QDate(9999, 12, 31), QTime(23, 59, 59, 999)}};
+        core::DataPacket p;
+        p.fields = {{"NRSEQLANCDESP", FieldType::Integer}, {"DTLANCDESP", FieldType::DateTime}};
+        qint64 n = 0;
+        for (const auto &[date, time] : readings) {
+            p.rows.append(core::Row{QVariant::fromValue(++n), QDateTime(date, time, Qt::UTC)}); // the text carries the reading
+            p.rows.append(core::Row{QVariant::fromValue(++n), QVariant()});
+        }
+        const QByteArray body = answerBytes(p);
+        // When it is loaded straight into a dataset, and through the general decodings and SetData
+        ClientDataSet loaded;
+        loaded.AddField("NRSEQLANCDESP", FieldType::Integer);
+        loaded.AddField("DTLANCDESP", FieldType::DateTime);
+        PacketLoader loader(loaded);
+        auto response = core::decodePacketResponse(body, &loader);
+        QVERIFY(response.ok());
+        QVERIFY(response->rowsInSink);
+        loader.finish(std::move(response.value().packet));
+        auto general = core::decodePacketResponseGeneral(body);
+        QVERIFY2(general.ok() && general->packetError.isEmpty(), qPrintable(general.error() + general->packetError));
+        const auto fastRows = core::decodePacketResponseFast(body);
+        QVERIFY(fastRows);
+        ClientDataSet expected;
+        expected.AddField("NRSEQLANCDESP", FieldType::Integer);
+        expected.AddField("DTLANCDESP", FieldType::DateTime);
+        expected.SetData(std::move(general.value().packet));
+        // Then every date is the same valid value down to its zone, and it shows its own reading
+        QCOMPARE(loaded.RecordCount(), int(2 * std::size(readings)));
+        QCOMPARE(expected.RecordCount(), loaded.RecordCount());
+        for (int r = 0; r < loaded.RecordCount(); ++r) {
+            const QVariant v = loaded.ValueAt(r, 1);
+            const QVariant w = expected.ValueAt(r, 1);
+            const QVariant x = fastRows->packet.rows.at(r).at(1);
+            if (r % 2) {
+                QVERIFY(!v.isValid() && !w.isValid() && !x.isValid());
+                continue;
+            }
+            const auto &[date, time] = readings[r / 2];
+            for (const QVariant &got : {v, w, x}) {
+                QCOMPARE(got.typeId(), QMetaType::QDateTime);
+                const QDateTime dt = got.toDateTime();
+                QVERIFY(dt.isValid());
+                QCOMPARE(dt.date(), date);
+                QCOMPARE(dt.time(), time);
+                QCOMPARE(dt.timeSpec(), QDateTime(date, time, Qt::LocalTime).isValid() ? Qt::LocalTime : Qt::UTC);
+            }
+            RowStore::CellView cell;
+            QVERIFY(loaded.ViewAt(r, 1, cell));
+            QCOMPARE(cell.julianDay, date.toJulianDay());
+        }
     }
 
     void shouldLeaveTheDataSetAsItWasUntilFinished()
