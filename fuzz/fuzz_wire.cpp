@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // The byte-level decodings of answers and packets: whatever the byte cursor accepts, the
-    // general decodings read the same way.
+    // stream reader reads the same way.
     if (auto fast = core::decodePacketResponseFast(bytes)) {
         auto general = core::decodePacketResponseGeneral(bytes);
         check(general.ok() && general->id == fast->id && general->isFault == fast->isFault

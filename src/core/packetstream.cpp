@@ -1,16 +1,18 @@
 #include "core/packetstream.h"
 
-#include "core/framing.h"
 #include "core/packetstream_p.h"
 #include "core/rpcmessage.h"
 #include "core/serverresult.h"
 #include "core/wirevalue.h"
 
 #include <QCborArray>
+#include <QCborMap>
 #include <QCborStreamReader>
 #include <QDateTime>
-#include <QTimeZone>
+#include <QHash>
+#include <QUtf8StringView>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,11 +41,23 @@ bool readText(QCborStreamReader &reader, QString *out)
     return chunk.status == QCborStreamReader::EndOfString;
 }
 
-// Reads a whole text string as its UTF-8 bytes into *out (any chunking), refusing bytes that
-// are not UTF-8 as QCborValue does. False on a stream error.
+// Moves past one whole item: a tag and the item it tags are one (next() moves past the tag alone).
+bool skipItem(QCborStreamReader &reader)
+{
+    while (reader.isTag()) {
+        if (!reader.next())
+            return false;
+    }
+    return reader.next();
+}
+
+// Reads a whole text string as its UTF-8 bytes into *out (any chunking). False on a stream
+// error, and for a chunk that is not UTF-8 on its own, as QCborValue refuses it: the caller
+// checks the whole text.
 bool readUtf8(QCborStreamReader &reader, QByteArray *out)
 {
     out->resize(0);
+    const bool chunked = !reader.isLengthKnown();
     while (true) {
         const qsizetype size = std::max<qsizetype>(reader.currentStringChunkSize(), 0);
         const qsizetype old = out->size();
@@ -51,6 +65,8 @@ bool readUtf8(QCborStreamReader &reader, QByteArray *out)
         const auto chunk = reader.readStringChunk(out->data() + old, size);
         if (chunk.status == QCborStreamReader::Ok) {
             out->resize(old + chunk.data);
+            if (chunked && !QUtf8StringView(out->constData() + old, chunk.data).isValidUtf8())
+                return false;
             continue;
         }
         out->resize(old);
@@ -81,9 +97,7 @@ public:
         while (r.hasNext()) {
             QString key;
             if (!r.isString()) {
-                if (!r.next()) // a non-text key and its value are not ours
-                    return R::failure(malformed(r));
-                if (!r.next())
+                if (!skipItem(r) || !skipItem(r)) // a non-text key and its value are not ours
                     return R::failure(malformed(r));
                 continue;
             }
@@ -103,7 +117,7 @@ public:
                 if (!r.isArray()) {
                     if (r.lastError() != QCborError::NoError)
                         return R::failure(malformed(r));
-                    if (!r.next())
+                    if (!skipItem(r))
                         return R::failure(malformed(r));
                     return R::failure(QStringLiteral("pacote de dados sem \"rows\""));
                 }
@@ -116,7 +130,7 @@ public:
                     if (r.lastError() != QCborError::NoError)
                         return R::failure(malformed(r));
                 }
-            } else if (!r.next()) {
+            } else if (!skipItem(r)) {
                 return R::failure(malformed(r));
             }
         }
@@ -213,9 +227,12 @@ private:
         case FieldType::String: {
             if (!r.isString())
                 return wrong(field, error);
-            if (!readUtf8(r, &m_utf8))
-                return streamFail(error);
             QString text;
+            if (!readUtf8(r, &m_utf8)) {
+                if (r.lastError() != QCborError::NoError)
+                    return streamFail(error);
+                return fail(error, QStringLiteral("CBOR malformado: texto com UTF-8 inválido"));
+            }
             if (!cache.text(m_utf8, &text))
                 return fail(error, QStringLiteral("CBOR malformado: texto com UTF-8 inválido"));
             *out = std::move(text);
@@ -295,23 +312,19 @@ private:
             }
             dt = cache.lastDate;
         } else {
-            // Seconds since the epoch, as QCborValue reads tag 1.
-            QCborValue seconds;
-            if (r.isUnsignedInteger() || r.isNegativeInteger() || r.isDouble() || r.isFloat() || r.isFloat16()) {
-                seconds = QCborValue::fromCbor(r);
-                if (r.lastError() != QCborError::NoError)
-                    return streamFail(error);
-            } else {
+            // Seconds since the epoch: read as a QCborValue reads tag 1, which turns only the
+            // numbers it can write as a date text into a date; any other stays a tagged number,
+            // of the wrong type for the field.
+            if (!(r.isUnsignedInteger() || r.isNegativeInteger() || r.isDouble() || r.isFloat() || r.isFloat16()))
                 return wrong(field, error);
-            }
-            dt = dateTimeFromWire(QCborValue(QCborKnownTags::UnixTime_t, seconds));
-            if (!dt.isValid()) {
-                // QCborValue keeps an epoch number as a tagged number; read it the same way.
-                const qint64 msecs = seconds.isInteger() ? seconds.toInteger() * 1000
-                                                         : qint64(std::llround(seconds.toDouble() * 1000));
-                const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
-                dt = QDateTime(utc.date(), utc.time(), Qt::LocalTime);
-            }
+            const QCborValue seconds = QCborValue::fromCbor(r);
+            if (r.lastError() != QCborError::NoError)
+                return streamFail(error);
+            auto decoded = valueFromCbor(field, QCborValue(QCborKnownTags::UnixTime_t, seconds));
+            if (!decoded)
+                return fail(error, decoded.error());
+            *out = std::move(decoded).value();
+            return true;
         }
         if (!dt.isValid())
             return fail(error, QStringLiteral("data inválida no campo %1").arg(field.name));
@@ -362,7 +375,7 @@ bool readId(QCborStreamReader &r, quint64 *id)
 
 bool skipEntry(QCborStreamReader &r)
 {
-    return r.next() && r.next();
+    return skipItem(r) && skipItem(r);
 }
 
 // {"data": packet} or {"error": text}. False whenever the answer is anything else, or
@@ -392,7 +405,7 @@ bool readServerResult(QCborStreamReader &r, PacketResponse *out)
             if (!packet)
                 return false;
             out->packet = std::move(packet).value();
-        } else if (!r.next()) {
+        } else if (!skipItem(r)) {
             return false;
         }
     }
@@ -432,7 +445,7 @@ bool readPacketResponse(QCborStreamReader &r, qsizetype size, PacketResponse *ou
             haveResult = true;
             if (!readServerResult(r, out))
                 return false;
-        } else if (!r.next()) {
+        } else if (!skipItem(r)) {
             return false;
         }
     }
@@ -443,15 +456,149 @@ bool readPacketResponse(QCborStreamReader &r, qsizetype size, PacketResponse *ou
     return haveResult;
 }
 
-// The general decoding, for every answer the streaming one does not take.
-Expected<PacketResponse> decodeThroughTree(const QByteArray &body)
+// The answers the reading above does not take (faults, refused packets, other results,
+// anything malformed) get the answer and message a QCborValue of the whole body would give,
+// without building one: the bytes are first walked as QCborValue::fromCbor reads them (the same
+// checks and limits, so the same "CBOR malformado" texts), then RpcResponse, ServerResult and
+// DataPacket judge an outline of each level, and the rows are read one at a time.
+
+constexpr int kValueNestingLimit = 1024; // QCborValue::fromCbor's
+
+QString malformed(QCborError error)
+{
+    return QStringLiteral("CBOR malformado: %1").arg(error.toString());
+}
+
+// Moves past one item as QCborValue::fromCbor reads it. False with *error set where it would
+// stop: the reader's own errors, a text chunk that is not UTF-8, nesting beyond its limit.
+bool skipAsValue(QCborStreamReader &r, int remainingDepth, QByteArray &chunk, QString *error)
+{
+    if (r.lastError() != QCborError::NoError)
+        return *error = malformed(r), false;
+    switch (r.type()) {
+    case QCborStreamReader::Array:
+    case QCborStreamReader::Map:
+        if (remainingDepth == 0)
+            return *error = malformed(QCborError{QCborError::NestingTooDeep}), false;
+        if (!r.enterContainer())
+            return *error = malformed(r), false;
+        while (r.hasNext()) {
+            if (!skipAsValue(r, remainingDepth - 1, chunk, error))
+                return false;
+        }
+        if (r.lastError() != QCborError::NoError || !r.leaveContainer())
+            return *error = malformed(r), false;
+        return true;
+    case QCborStreamReader::Tag:
+        if (remainingDepth == 0)
+            return *error = malformed(QCborError{QCborError::NestingTooDeep}), false;
+        if (!r.next())
+            return *error = malformed(r), false;
+        return skipAsValue(r, remainingDepth - 1, chunk, error);
+    case QCborStreamReader::String:
+    case QCborStreamReader::ByteArray: {
+        const bool text = r.isString();
+        while (true) {
+            const qsizetype size = r.currentStringChunkSize();
+            if (size < 0)
+                return *error = malformed(r), false;
+            chunk.resize(size);
+            const auto read = r.readStringChunk(chunk.data(), size);
+            if (read.status == QCborStreamReader::EndOfString)
+                return true;
+            if (read.status != QCborStreamReader::Ok)
+                return *error = malformed(r), false;
+            if (text && !QUtf8StringView(chunk.constData(), read.data).isValidUtf8())
+                return *error = malformed(QCborError{QCborError::InvalidUtf8String}), false;
+        }
+    }
+    case QCborStreamReader::Invalid:
+        return *error = malformed(r), false;
+    default:
+        return r.next() || (*error = malformed(r), false);
+    }
+}
+
+// What decodeSingleItem says of the body, if anything.
+bool isOneValue(const QByteArray &body, QString *error)
+{
+    QCborStreamReader r(body);
+    QByteArray chunk;
+    if (!skipAsValue(r, kValueNestingLimit, chunk, error))
+        return false;
+    if (r.currentOffset() != body.size()) {
+        *error = QStringLiteral("quadro com bytes além de um item CBOR");
+        return false;
+    }
+    return true;
+}
+
+// One level of the answer as the judging functions look at it: a map holds only the wanted
+// keys, each with its first value; texts and numbers whole, a container as an empty one of its
+// kind (it is judged on its own), a tag as a null; with where each value starts. Anything but
+// a map stands as a null. The body has been walked already.
+struct Outline
+{
+    QCborValue value;
+    QHash<QString, qsizetype> at;
+};
+
+QCborValue standIn(QCborStreamReader &r, bool whole)
+{
+    QCborValue value;
+    if (whole || !(r.isArray() || r.isMap() || r.isTag()))
+        return QCborValue::fromCbor(r);
+    if (r.isArray())
+        value = QCborArray();
+    else if (r.isMap())
+        value = QCborMap();
+    else
+        value = QCborValue(QCborValue::Null);
+    skipItem(r);
+    return value;
+}
+
+Outline outline(const QByteArray &body, std::optional<qsizetype> offset, std::initializer_list<QStringView> keys,
+                QStringView wholeKey = {})
+{
+    Outline out{QCborValue(QCborValue::Null), {}};
+    if (!offset)
+        return out;
+    QCborStreamReader r(body.constData() + *offset, body.size() - *offset);
+    if (!r.isMap() || !r.enterContainer())
+        return out;
+    QCborMap map;
+    while (r.hasNext() && r.lastError() == QCborError::NoError) {
+        QString key;
+        if (!r.isString() || !readText(r, &key)) {
+            skipItem(r); // a key of another type: not one QCborMap::value(QString) finds
+            skipItem(r);
+        } else if (!map.contains(key) && std::find(keys.begin(), keys.end(), key) != keys.end()) {
+            out.at.insert(key, *offset + r.currentOffset());
+            map.insert(key, standIn(r, key == wholeKey));
+        } else {
+            skipItem(r);
+        }
+    }
+    out.value = map;
+    return out;
+}
+
+std::optional<qsizetype> offsetOf(const Outline &o, const QString &key)
+{
+    const auto it = o.at.constFind(key);
+    return it == o.at.constEnd() ? std::nullopt : std::optional<qsizetype>(it.value());
+}
+
+Expected<PacketResponse> decodeAsOneValue(const QByteArray &body)
 {
     using R = Expected<PacketResponse>;
-    QCborValue item;
     QString error;
-    if (!decodeSingleItem(body, &item, &error))
+    if (!isOneValue(body, &error))
         return R::failure(error);
-    auto response = RpcResponse::fromCbor(item);
+    const QString id = QStringLiteral("id"), fault = QStringLiteral("fault"), result = QStringLiteral("result");
+    const Outline top = outline(body, 0, {id, fault, result});
+    auto response = RpcResponse::fromCbor(top.value);
     if (!response)
         return R::failure(response.error());
     PacketResponse out;
@@ -461,21 +608,37 @@ Expected<PacketResponse> decodeThroughTree(const QByteArray &body)
         out.fault = response->fault;
         return out;
     }
-    auto result = ServerResult::fromCbor(response->result);
-    if (!result) {
-        out.packetError = result.error();
+    const QString data = QStringLiteral("data"), fields = QStringLiteral("fields"), rows = QStringLiteral("rows");
+    const Outline server = outline(body, offsetOf(top, result), {QStringLiteral("error"), data});
+    auto judged = ServerResult::fromCbor(server.value);
+    if (!judged) {
+        out.packetError = judged.error();
         return out;
     }
-    if (result->failed) {
+    if (judged->failed) {
         out.failed = true;
-        out.error = result->error;
+        out.error = judged->error;
         return out;
     }
-    auto packet = DataPacket::fromCbor(result->data);
-    if (!packet)
-        out.packetError = packet.error();
-    else
-        out.packet = std::move(packet).value();
+    const Outline packetOutline = outline(body, offsetOf(server, data), {fields, rows}, fields);
+    auto judgedPacket = DataPacket::fromCbor(packetOutline.value); // with the rows as an empty list
+    if (!judgedPacket) {
+        out.packetError = judgedPacket.error();
+        return out;
+    }
+    out.packet = std::move(judgedPacket).value();
+    const qsizetype rowsAt = *offsetOf(packetOutline, rows);
+    QCborStreamReader r(body.constData() + rowsAt, body.size() - rowsAt);
+    r.enterContainer();
+    while (r.hasNext() && r.lastError() == QCborError::NoError) {
+        auto row = rowFromCbor(out.packet.fields, QCborValue::fromCbor(r));
+        if (!row) {
+            out.packet = {};
+            out.packetError = row.error();
+            return out;
+        }
+        out.packet.rows.append(std::move(row).value());
+    }
     return out;
 }
 
@@ -503,7 +666,7 @@ Expected<PacketResponse> decodePacketResponseGeneral(const QByteArray &body)
         if (readPacketResponse(r, body.size(), &out))
             return out;
     }
-    return decodeThroughTree(body);
+    return decodeAsOneValue(body);
 }
 
 } // namespace core

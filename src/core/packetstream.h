@@ -36,19 +36,20 @@ struct PacketResponse
 };
 
 // Decodes one whole frame body. Failure: the bytes are not a well-formed answer at all.
-// Three decodings in turn, fastest first, each taking what the one before it declined.
+// Two decodings in turn: a byte cursor for the server's list forms, then a stream reader for
+// everything it declines, with the answers and messages a QCborValue of the whole body gives.
 Expected<PacketResponse> decodePacketResponse(const QByteArray &body);
 // The same, with the rows given to the sink where the fastest decoding takes them.
 Expected<PacketResponse> decodePacketResponse(const QByteArray &body, RowSink *sink);
 
 // The first of them on its own: a cursor over the bytes that takes only the forms the server
 // writes for lists (definite texts, tag 0 dates, rows after fields, no other keys) and declines
-// (nullopt) anything else, malformed bytes included, leaving the message to the others. What it
-// takes it decodes exactly as they would; public so that tests can hold it against them.
+// (nullopt) anything else, malformed bytes included, leaving the message to the stream reader. What it
+// takes it decodes exactly as the stream reader would; public so that tests can hold it against it.
 std::optional<PacketResponse> decodePacketResponseFast(const QByteArray &body, RowSink *sink = nullptr);
 // The same for bytes holding exactly one data packet (DataPacket::fromCborBytes tries it first).
 std::optional<DataPacket> decodeDataPacketFast(const QByteArray &bytes);
-// The other two (a stream reader, then a QCborValue tree), for the same comparison.
+// The stream reader on its own, for the same comparison.
 Expected<PacketResponse> decodePacketResponseGeneral(const QByteArray &body);
 
 } // namespace core

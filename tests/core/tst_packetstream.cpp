@@ -10,6 +10,7 @@
 #include <QCborStreamWriter>
 #include <QtTest>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -181,7 +182,9 @@ private:
             for (qsizetype j = 0; j < a.rows[i].size(); ++j) {
                 const QVariant &x = a.rows[i][j];
                 const QVariant &y = b.rows[i][j];
-                const bool same = x.typeId() == y.typeId() && x.isNull() == y.isNull() && x == y
+                const bool bothNaN = x.typeId() == QMetaType::Double && y.typeId() == QMetaType::Double
+                    && std::isnan(x.toDouble()) && std::isnan(y.toDouble());
+                const bool same = x.typeId() == y.typeId() && x.isNull() == y.isNull() && (x == y || bothNaN)
                     && (x.typeId() != QMetaType::QDateTime
                         || (x.toDateTime().timeSpec() == y.toDateTime().timeSpec()
                             && x.toDateTime().time() == y.toDateTime().time()))
@@ -203,6 +206,280 @@ private:
             return QStringLiteral("answers differ: \"%1%2%3\" against \"%4%5%6\"")
                 .arg(a->fault, a->error, a->packetError, b->fault, b->error, b->packetError);
         return difference(a->packet, b->packet);
+    }
+
+
+    // What a QCborValue tree of the whole body makes of an answer: the reference the stream
+    // reader is held against for everything the list reading does not take.
+    static Expected<PacketResponse> treeDecode(const QByteArray &body)
+    {
+        using R = Expected<PacketResponse>;
+        QCborValue item;
+        QString error;
+        if (!decodeSingleItem(body, &item, &error))
+            return R::failure(error);
+        auto response = RpcResponse::fromCbor(item);
+        if (!response)
+            return R::failure(response.error());
+        PacketResponse out;
+        out.id = response->id;
+        if (response->isFault) {
+            out.isFault = true;
+            out.fault = response->fault;
+            return out;
+        }
+        auto result = ServerResult::fromCbor(response->result);
+        if (!result) {
+            out.packetError = result.error();
+            return out;
+        }
+        if (result->failed) {
+            out.failed = true;
+            out.error = result->error;
+            return out;
+        }
+        auto packet = DataPacket::fromCbor(result->data);
+        if (!packet)
+            out.packetError = packet.error();
+        else
+            out.packet = std::move(packet).value();
+        return out;
+    }
+
+    // What an answer turned out to be, for reading a table of them.
+    static QString kindOf(const Expected<PacketResponse> &a)
+    {
+        if (!a.ok())
+            return QStringLiteral("no answer");
+        if (a->isFault)
+            return QStringLiteral("fault");
+        if (a->failed)
+            return QStringLiteral("refusal");
+        if (!a->packetError.isEmpty())
+            return QStringLiteral("no packet");
+        return QStringLiteral("packet");
+    }
+
+    struct AnswerCase
+    {
+        const char *name;
+        QByteArray body;
+        const char *kind;
+    };
+    // Answers of every shape a peer or a broken line can hand over, with what they are.
+    static QList<AnswerCase> answerCases()
+    {
+        const FieldList two{{QStringLiteral("A"), FieldType::Float}, {QStringLiteral("B"), FieldType::Integer}};
+        const QByteArray fields2 = fieldsToCbor(two).toCbor();
+        const QByteArray goodRows = Cbor().head(4, 2).head(4, 2).number(1.5).head(0, 2)
+                                        .head(4, 2).byte(0xf6).byte(0xf7).bytes;
+        const auto packetOf = [&](const QByteArray &rows) {
+            return Cbor().head(5, 2).text("fields").raw(fields2).text("rows").raw(rows).bytes;
+        };
+        const QByteArray good = packetOf(goodRows);
+        const auto withId = [](quint64 id, const QByteArray &rest, int entries) {
+            return Cbor().head(5, quint64(entries)).text("id").head(0, id).raw(rest).bytes;
+        };
+        const auto withResult = [&](const QByteArray &result) {
+            return withId(4, Cbor().text("result").raw(result).bytes, 2);
+        };
+        const auto withData = [&](const QByteArray &data) {
+            return withResult(Cbor().head(5, 1).text("data").raw(data).bytes);
+        };
+        const auto withRow = [&](const QByteArray &row) { return withData(packetOf(Cbor().head(4, 1).raw(row).bytes)); };
+        const auto fieldsWith = [&](const QCborMap &field) {
+            return withData(Cbor().head(5, 2).text("fields").raw(QCborValue(QCborArray{field}).toCbor())
+                                .text("rows").head(4, 0).bytes);
+        };
+        const QString a = QStringLiteral("A");
+        const QString name = QStringLiteral("name");
+        const QString type = QStringLiteral("type");
+        const QString fl = QStringLiteral("float");
+        QByteArray deep(1100, '\x81');
+        deep.append('\x01');
+        QByteArray limit(1019, '\x81'); // a row value as deep as the tree goes
+        limit.append('\x01');
+        const QByteArray goodAnswer = withData(good);
+        QList<AnswerCase> c;
+        // well-formed answers
+        c.append({"list", goodAnswer, "packet"});
+        c.append({"list, rows of unknown number",
+                  withData(packetOf(Cbor().byte(0x9f).raw(goodRows.mid(1)).byte(0xff).bytes)), "packet"});
+        c.append({"list without rows", withData(packetOf(Cbor().head(4, 0).bytes)), "packet"});
+        c.append({"list with rows before fields",
+                  withData(Cbor().head(5, 2).text("rows").raw(goodRows).text("fields").raw(fields2).bytes), "packet"});
+        c.append({"list with other keys everywhere",
+                  Cbor().head(5, 3).head(0, 7).text("x").text("result").head(5, 2).text("data")
+                      .raw(Cbor().head(5, 3).raw(good.mid(1)).text("extra").head(4, 1).byte(0xf6).bytes)
+                      .text("more").byte(0xf5).text("id").head(0, 4).bytes,
+                  "packet"});
+        c.append({"keys in chunks", Cbor().head(5, 2).byte(0x7f).text("i").text("d").byte(0xff).head(0, 4)
+                                        .text("result").head(5, 1).text("data").raw(good).bytes,
+                  "packet"});
+        c.append({"answer of unknown length", Cbor().byte(0xbf).raw(goodAnswer.mid(1)).byte(0xff).bytes, "packet"});
+        c.append({"first of two ids", withId(4, Cbor().text("id").text("x").text("result").head(5, 1).text("data")
+                                                    .raw(good).bytes, 3),
+                  "packet"});
+        c.append({"date as epoch seconds",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::DateTime}}).toCbor())
+                               .text("rows").head(4, 2).head(4, 1).byte(0xc1).head(0, 1766016000)
+                               .head(4, 1).byte(0xc1).number(1766016000.25).bytes),
+                  "packet"});
+        c.append({"tagged values under other keys",
+                  withId(4, Cbor().text("x").head(6, 1).head(0, 5).text("result").head(5, 2).text("y").head(6, 2)
+                                .head(6, 3).text("id").text("data").raw(good).bytes, 3),
+                  "packet"});
+        c.append({"epoch seconds beyond any date text",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::DateTime}}).toCbor())
+                               .text("rows").head(4, 1).head(4, 1).byte(0xc1).number(1e300).bytes),
+                  "no packet"});
+        c.append({"utf-8 split between chunks of a row text",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::String}}).toCbor())
+                               .text("rows").head(4, 1).head(4, 1).byte(0x7f).head(3, 1).byte(0xc3).head(3, 1)
+                               .byte(0xa7).byte(0xff).bytes),
+                  "no answer"});
+        c.append({"row value nested to the tree's limit, refused by type",
+                  withRow(Cbor().head(4, 2).raw(limit).head(0, 1).bytes), "no packet"});
+        // malformed bytes
+        c.append({"empty", QByteArray(), "no answer"});
+        c.append({"cut", goodAnswer.left(goodAnswer.size() - 2), "no answer"});
+        c.append({"trailing byte", goodAnswer + QByteArray(1, '\0'), "no answer"});
+        c.append({"break alone", QByteArray("\xff", 1), "no answer"});
+        c.append({"reserved length", withResult(QByteArray("\x1c", 1)), "no answer"});
+        c.append({"illegal simple value", withResult(QByteArray("\xf8\x10", 2)), "no answer"});
+        c.append({"map missing a value", Cbor().byte(0xbf).text("id").head(0, 1).text("result").byte(0xff).bytes,
+                  "no answer"});
+        c.append({"bytes chunk in a text", withRow(Cbor().head(4, 2).byte(0x7f).head(2, 1).byte('a').byte(0xff)
+                                                       .head(0, 1).bytes),
+                  "no answer"});
+        c.append({"invalid utf-8 in a key", Cbor().head(5, 2).head(3, 2).raw(QByteArray("\xc3\x28", 2)).head(0, 1)
+                                                .raw(goodAnswer.mid(1 + 3 + 1)).bytes,
+                  "no answer"});
+        c.append({"invalid utf-8 in a row text",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::String}}).toCbor())
+                               .text("rows").head(4, 1).head(4, 1).head(3, 2).raw(QByteArray("\xc3\x28", 2)).bytes),
+                  "no answer"});
+        c.append({"utf-8 split between chunks of a fault",
+                  withId(4, Cbor().text("fault").byte(0x7f).head(3, 1).byte(0xc3).head(3, 1).byte(0xa7).byte(0xff).bytes, 2),
+                  "no answer"});
+        c.append({"nesting too deep in a row", withRow(Cbor().head(4, 2).raw(deep).head(0, 1).bytes), "no answer"});
+        c.append({"nesting too deep in a fault", withId(4, Cbor().text("fault").raw(deep).bytes, 2), "no answer"});
+        c.append({"tags nested too deep", withResult(QByteArray(1100, '\xc6') + QByteArray(1, '\x01')), "no answer"});
+        c.append({"array longer than the bytes", withData(packetOf(Cbor().head(4, 1000000).bytes)), "no answer"});
+        c.append({"array of impossible length",
+                  withData(packetOf(Cbor().head(4, ~quint64(0), 8).bytes)), "no answer"});
+        c.append({"text longer than the bytes", withId(4, Cbor().text("fault").head(3, 1u << 30).text("x").bytes, 2),
+                  "no answer"});
+        // the envelope
+        c.append({"not a map", QCborValue(QCborArray{1, 2}).toCbor(), "no answer"});
+        c.append({"a number", QCborValue(12).toCbor(), "no answer"});
+        c.append({"tagged answer", Cbor().head(6, 55799).raw(goodAnswer).bytes, "no answer"});
+        c.append({"no id", Cbor().head(5, 1).text("result").head(5, 1).text("data").raw(good).bytes, "no answer"});
+        c.append({"id as text", Cbor().head(5, 2).text("id").text("4").text("result").head(5, 1).text("data")
+                                    .raw(good).bytes,
+                  "no answer"});
+        c.append({"negative id", Cbor().head(5, 2).text("id").head(1, 3).text("fault").text("x").bytes, "no answer"});
+        c.append({"id as a float", Cbor().head(5, 2).text("id").number(4.0).text("fault").text("x").bytes,
+                  "no answer"});
+        c.append({"id beyond 63 bits", Cbor().head(5, 2).text("id").head(0, ~quint64(0)).text("fault").text("x").bytes,
+                  "no answer"});
+        c.append({"largest id", Cbor().head(5, 2).text("id").head(0, quint64(std::numeric_limits<qint64>::max()))
+                                    .text("fault").text("x").bytes,
+                  "fault"});
+        c.append({"tagged id", Cbor().head(5, 2).text("id").head(6, 2).head(0, 4).text("fault").text("x").bytes,
+                  "no answer"});
+        c.append({"null id", Cbor().head(5, 2).text("id").byte(0xf6).text("fault").text("x").bytes, "no answer"});
+        c.append({"id as a byte-string key", Cbor().head(5, 2).head(2, 2).raw("id").head(0, 4).text("fault")
+                                                 .text("x").bytes,
+                  "no answer"});
+        c.append({"fault", RpcResponse::failure(9, QStringLiteral("método desconhecido")).toCbor().toCbor(), "fault"});
+        c.append({"fault in chunks", withId(9, Cbor().text("fault").byte(0x7f).text("mét").text("odo").byte(0xff).bytes, 2),
+                  "fault"});
+        c.append({"fault that is a number", withId(9, Cbor().text("fault").head(0, 3).bytes, 2), "no answer"});
+        c.append({"null fault", withId(9, Cbor().text("fault").byte(0xf6).bytes, 2), "no answer"});
+        c.append({"fault after a result", withId(9, Cbor().text("result").head(5, 1).text("data").raw(good)
+                                                    .text("fault").text("falhou").bytes, 3),
+                  "fault"});
+        c.append({"fault before a broken result", withId(9, Cbor().text("fault").text("falhou").text("result")
+                                                            .head(5, 1).text("data").head(0, 1).bytes, 3),
+                  "fault"});
+        c.append({"neither result nor fault", withId(9, Cbor().text("other").head(0, 1).bytes, 2), "no answer"});
+        // the server's result
+        c.append({"result not a map", withResult(QCborValue(12.0).toCbor()), "no packet"});
+        c.append({"null result", withResult(QByteArray("\xf6", 1)), "no packet"});
+        c.append({"tagged result", withResult(Cbor().head(6, 40).head(5, 1).text("data").raw(good).bytes), "no packet"});
+        c.append({"result without data or error", withResult(Cbor().head(5, 1).text("x").head(0, 1).bytes), "no packet"});
+        c.append({"refusal", answer(8, ServerResult::fail(QStringLiteral("Filial inválida.")).toCbor()), "refusal"});
+        c.append({"refusal after a broken packet",
+                  withResult(Cbor().head(5, 2).text("data").head(0, 1).text("error").text("Filial inválida.").bytes),
+                  "refusal"});
+        c.append({"refusal after a good packet",
+                  withResult(Cbor().head(5, 2).text("data").raw(good).text("error").text("Sem acesso.").bytes),
+                  "refusal"});
+        c.append({"error that is a number", withResult(Cbor().head(5, 1).text("error").head(0, 1).bytes), "no packet"});
+        c.append({"null error", withResult(Cbor().head(5, 2).text("data").raw(good).text("error").byte(0xf6).bytes),
+                  "no packet"});
+        c.append({"hello's answer", answer(1, ServerResult::ok(QCborValue(true)).toCbor()), "no packet"});
+        // the packet
+        c.append({"null data", withData(QByteArray("\xf6", 1)), "no packet"});
+        c.append({"data a list of packets", withData(Cbor().head(4, 2).raw(good).raw(good).bytes), "no packet"});
+        c.append({"tagged packet", withData(Cbor().head(6, 55799).raw(good).bytes), "no packet"});
+        c.append({"no fields", withData(Cbor().head(5, 1).text("rows").head(4, 0).bytes), "no packet"});
+        c.append({"no fields, rows not a list", withData(Cbor().head(5, 1).text("rows").head(0, 0).bytes), "no packet"});
+        c.append({"rows not a list before broken fields",
+                  withData(Cbor().head(5, 2).text("rows").text("x").text("fields").head(0, 1).bytes), "no packet"});
+        c.append({"fields not a list", withData(packetOf(Cbor().head(4, 0).bytes).replace(fields2, "\x01")), "no packet"});
+        c.append({"field not a map", withData(packetOf(Cbor().head(4, 0).bytes).replace(fields2, "\x81\x01")), "no packet"});
+        c.append({"field without name", fieldsWith(QCborMap{{type, fl}}), "no packet"});
+        c.append({"field with empty name", fieldsWith(QCborMap{{name, QString()}, {type, fl}}), "no packet"});
+        c.append({"field without type", fieldsWith(QCborMap{{name, a}}), "no packet"});
+        c.append({"unknown field type", fieldsWith(QCborMap{{name, a}, {type, QStringLiteral("money")}}), "no packet"});
+        c.append({"negative size", fieldsWith(QCborMap{{name, a}, {type, fl}, {QStringLiteral("size"), -1}}), "no packet"});
+        c.append({"oversized size", fieldsWith(QCborMap{{name, a}, {type, fl}, {QStringLiteral("size"), 1 << 25}}),
+                  "no packet"});
+        c.append({"fixed not a boolean", fieldsWith(QCborMap{{name, a}, {type, fl}, {QStringLiteral("fixed"), 1}}),
+                  "no packet"});
+        c.append({"no rows", withData(Cbor().head(5, 1).text("fields").raw(fields2).bytes), "no packet"});
+        c.append({"rows not a list", withData(packetOf(Cbor().text("x").bytes)), "no packet"});
+        c.append({"null rows", withData(packetOf(Cbor().byte(0xf6).bytes)), "no packet"});
+        c.append({"tagged rows", withData(packetOf(Cbor().head(6, 99).raw(goodRows).bytes)), "no packet"});
+        c.append({"row not a list", withData(packetOf(Cbor().head(4, 1).text("x").bytes)), "no packet"});
+        c.append({"null row", withData(packetOf(Cbor().head(4, 1).byte(0xf6).bytes)), "no packet"});
+        c.append({"short row", withRow(Cbor().head(4, 1).number(1).bytes), "no packet"});
+        c.append({"long row", withRow(Cbor().head(4, 3).number(1).head(0, 1).head(0, 2).bytes), "no packet"});
+        c.append({"long row of unknown length",
+                  withRow(Cbor().byte(0x9f).number(1).head(0, 1).head(0, 2).byte(0xff).bytes), "no packet"});
+        c.append({"broken second row", withData(packetOf(Cbor().head(4, 2).raw(goodRows.mid(1, 11)).head(4, 1)
+                                                             .head(0, 1).bytes)),
+                  "no packet"});
+        c.append({"text in a float", withRow(Cbor().head(4, 2).text("12,5").head(0, 1).bytes), "no packet"});
+        c.append({"fraction in an integer", withRow(Cbor().head(4, 2).number(1).number(2.5).bytes), "no packet"});
+        c.append({"integer beyond 64 signed bits", withRow(Cbor().head(4, 2).number(1).head(0, ~quint64(0)).bytes),
+                  "no packet"});
+        c.append({"bignum in an integer", withRow(Cbor().head(4, 2).number(1).head(6, 2).head(2, 1).byte(1).bytes),
+                  "no packet"});
+        c.append({"map in a float", withRow(Cbor().head(4, 2).raw(good).head(0, 1).bytes), "no packet"});
+        c.append({"url in a text",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::String}}).toCbor())
+                               .text("rows").head(4, 1).head(4, 1).head(6, 32).text("http://x/").bytes),
+                  "no packet"});
+        c.append({"bytes in a text",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::String}}).toCbor())
+                               .text("rows").head(4, 1).head(4, 1).head(2, 1).byte('a').bytes),
+                  "no packet"});
+        c.append({"untagged date",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::DateTime}}).toCbor())
+                               .text("rows").head(4, 1).head(4, 1).text("2026-12-18T00:00:00Z").bytes),
+                  "no packet"});
+        c.append({"impossible date",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::DateTime}}).toCbor())
+                               .text("rows").head(4, 1).head(4, 1).date("31/02/2026").bytes),
+                  "no packet"});
+        c.append({"date tag on a number",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::DateTime}}).toCbor())
+                               .text("rows").head(4, 1).head(4, 1).byte(0xc0).head(0, 5).bytes),
+                  "no packet"});
+        return c;
     }
 
 private slots:
@@ -332,6 +609,60 @@ private slots:
         QVERIFY(DataPacket::fromCborBytes(bytes).ok());
     }
 
+
+    void shouldAnswerAsTheTreeDecodingDoes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("kind");
+        for (const AnswerCase &c : answerCases())
+            QTest::newRow(c.name) << c.body << QString::fromLatin1(c.kind);
+    }
+    void shouldAnswerAsTheTreeDecodingDoes()
+    {
+        // Given an answer of some shape
+        QFETCH(QByteArray, body);
+        QFETCH(QString, kind);
+        // When the stream reader decodes it
+        const auto streamed = decodePacketResponseGeneral(body);
+        // Then it gives what a tree of the whole body gives, message for message
+        const auto tree = treeDecode(body);
+        const QString diff = difference(streamed, tree);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(kindOf(streamed), kind);
+        // and so does the whole decoding, whatever the byte cursor takes of it
+        const QString whole = difference(decodePacketResponse(body), tree);
+        QVERIFY2(whole.isEmpty(), qPrintable(whole));
+    }
+
+    void shouldAnswerEveryCutAndChangedByteAsTheTreeDecodingDoes()
+    {
+        // Every prefix of every answer, and every answer with one byte changed to a few heads
+        // that change its shape, is refused or read as a tree of it would be.
+        const QList<uchar> heads{0x00, 0x18, 0x1f, 0x3f, 0x5f, 0x61, 0x7f, 0x80, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xf6, 0xfb, 0xff};
+        int checked = 0;
+        for (const AnswerCase &c : answerCases()) {
+            if (c.body.size() > 400)
+                continue;
+            const auto same = [&](const QByteArray &body, const QString &how) {
+                const QString diff = difference(decodePacketResponse(body), treeDecode(body));
+                if (!diff.isEmpty())
+                    qWarning("%s, %s: %s [%s]", c.name, qPrintable(how), qPrintable(diff), body.toHex().constData());
+                ++checked;
+                return diff.isEmpty();
+            };
+            for (qsizetype n = 0; n < c.body.size(); ++n)
+                QVERIFY(same(c.body.left(n), QStringLiteral("cut at %1").arg(n)));
+            for (qsizetype i = 0; i < c.body.size(); ++i) {
+                for (uchar h : heads) {
+                    QByteArray changed = c.body;
+                    changed[i] = char(h);
+                    QVERIFY(same(changed, QStringLiteral("byte %1 as %2").arg(i).arg(h, 2, 16, QLatin1Char('0'))));
+                }
+            }
+        }
+        QVERIFY(checked > 10000);
+    }
+
     void shouldDecodeAnswersCarryingPackets()
     {
         const DataPacket packet{allTypes(),
@@ -400,7 +731,7 @@ private slots:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         QVERIFY(difference(*bare, streamed.value()).isEmpty());
         QVERIFY(difference(Expected<PacketResponse>(*fast), decodePacketResponseGeneral(body)).isEmpty());
-        // and what the general decodings make of it is what the tree makes of it
+        // and what the stream reader makes of it is what a tree of it makes of it
         auto tree = DataPacket::fromCbor(QCborValue::fromCbor(packet));
         QVERIFY(tree.ok());
         QCOMPARE(fast->packet.rows, tree->rows);
@@ -473,7 +804,7 @@ private slots:
     void shouldLeaveOtherFormsToTheGeneralDecodings_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("decoded"); // the general decodings find a packet in it
+        QTest::addColumn<bool>("decoded"); // the stream reader finds a packet in it
         const QList<QByteArray> rows = formRows(false);
         const QByteArray good = listAnswer(5, packetBytes(rows, true));
         const auto withValue = [&](const Cbor &value, int column) {
