@@ -2,7 +2,7 @@
 // next to loading that list into the screen's dataset from the server's answer (the bytes of
 // the answer decoded into rows: what the workstation does once the answer has arrived).
 // Goals: XLSX at most twice the load, CSV at most half of it. Prints one line per figure.
-//   bench_export [rows]
+//   bench_export [rows] [folder]   (the files are kept in folder when one is given)
 #include "core/datapacket.h"
 #include "core/packetstream.h"
 #include "host/data/clientdataset.h"
@@ -12,6 +12,7 @@
 
 #include <QCborMap>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
@@ -117,7 +118,8 @@ int main(int argc, char **argv)
     const spreadsheet::DataSetSheetRows sheetRows(ds, columns);
     spreadsheet::Workbook book;
     book.sheets.append({QStringLiteral("Lançamentos"), {}, sheetRows.columns(), &sheetRows});
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    const QDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
     qint64 progressCalls = 0;
     const auto write = [&](const QString &name) {
         const QString path = dir.filePath(name);

@@ -105,6 +105,26 @@ struct XlsxSheet
     QString cell(int row, const QString &column) const { return rows.value(row).value(column).value; }
 };
 
+// A text of the sheet's XML as a spreadsheet shows it: the format's "_xHHHH_" escapes (the
+// characters XML cannot carry) undone.
+inline QString decodeEscapes(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 inline XlsxSheet parseSheet(const QByteArray &xml, const QStringList &sharedStrings = {})
 {
     XlsxSheet sheet;
@@ -136,6 +156,8 @@ inline XlsxSheet parseSheet(const QByteArray &xml, const QStringList &sharedStri
         } else if (r.isEndElement() && r.name() == u"c") {
             if (cell.type == u"s")
                 cell.value = sharedStrings.value(cell.value.toInt());
+            if (cell.type != u"n")
+                cell.value = decodeEscapes(cell.value);
             QString column = ref;
             while (!column.isEmpty() && column.back().isDigit())
                 column.chop(1);

@@ -3,17 +3,18 @@
 #include "host/hostexport.h"
 #include "host/export/spreadsheet.h"
 
-#include <QByteArray>
 #include <QString>
+
+#include <string>
 
 // A cell as text that Brazilian spreadsheets read back as the same value: decimal comma and no
 // thousands separator (a pasted "1.234,56" is read as text by some of them), dates dd/mm/aaaa.
 namespace spreadsheet {
 
 GESTAO_HOST_EXPORT QString cellText(const Cell &cell);
-// The same, appended as UTF-8 (the CSV writer's fast path).
-GESTAO_HOST_EXPORT void appendCellText(QByteArray &out, const Cell &cell);
+// The same, appended as UTF-8 (the CSV writer's path, no QString on the way).
+GESTAO_HOST_EXPORT void appendCellText(std::string &out, const Cell &cell);
 // "-1234,56" from whole cents.
-GESTAO_HOST_EXPORT void appendCents(QByteArray &out, qint64 cents);
+GESTAO_HOST_EXPORT void appendCents(std::string &out, qint64 cents);
 
 } // namespace spreadsheet

@@ -17,6 +17,7 @@ DataSetSheetRows::DataSetSheetRows(const ClientDataSet &dataSet, const QList<Fie
     for (const FieldColumn &c : columns) {
         const Field &f = dataSet.FieldByName(c.fieldName); // a wrong name is a programming error
         m_fields.push_back(f.Index());
+        m_sources.push_back({f.Index(), f.DataType(), kindOf(f), f.FixedChar()});
         m_titles.append(c.title.isEmpty() ? f.DisplayLabel() : c.title);
     }
 }
@@ -77,23 +78,29 @@ int DataSetSheetRows::rowCount() const
 void DataSetSheetRows::row(int index, std::vector<Cell> &cells) const
 {
     const int r = m_order.empty() ? index : m_order[size_t(index)];
-    cells.reserve(m_fields.size());
+    cells.reserve(m_sources.size());
     RowStore::CellView view;
-    for (const int f : m_fields) {
-        const Field &field = m_dataSet.FieldAt(f);
+    for (const Source &s : m_sources) {
         // Stored cells are read in place; the row being edited and values kept whole as values.
-        if (!m_dataSet.ViewAt(r, f, view)) {
-            cells.push_back(cellOf(field, m_dataSet.ValueAt(r, f)));
+        if (!m_dataSet.ViewAt(r, s.field, view)) {
+            cells.push_back(cellOf(m_dataSet.FieldAt(s.field), m_dataSet.ValueAt(r, s.field)));
             continue;
         }
-        switch (field.DataType()) {
+        switch (s.type) {
         case core::FieldType::String:
-            cells.push_back(field.FixedChar() ? cellOf(field, m_dataSet.ValueAt(r, f)) : Cell::ofUtf8(view.text));
+            cells.push_back(s.fixedChar ? cellOf(m_dataSet.FieldAt(s.field), m_dataSet.ValueAt(r, s.field))
+                                        : Cell::ofUtf8(view.text));
             break;
         case core::FieldType::DateTime: cells.push_back(Cell::ofDate(QDate::fromJulianDay(view.julianDay))); break;
         case core::FieldType::Integer: cells.push_back(Cell::ofInteger(view.integer)); break;
-        case core::FieldType::Float: cells.push_back(cellOf(field, view.number)); break;
-        case core::FieldType::Boolean: cells.push_back(cellOf(field, view.number != 0)); break;
+        case core::FieldType::Float:
+            // As cellOf: money, and any value with a fraction, in whole cents.
+            if (s.kind == Cell::Kind::Money || std::floor(view.number) != view.number)
+                cells.push_back(Cell::ofCents(std::llround(view.number * 100.0)));
+            else
+                cells.push_back(Cell::ofInteger(qint64(view.number)));
+            break;
+        case core::FieldType::Boolean: cells.push_back(cellOf(m_dataSet.FieldAt(s.field), view.number != 0)); break;
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/hostexport.h"
+#include "core/fielddef.h"
 #include "host/export/spreadsheet.h"
 
 #include <QList>
@@ -15,7 +16,8 @@ class Field;
 namespace spreadsheet {
 
 // Rows of a client dataset as a sheet, read in place: the named fields as columns, the rows in
-// the given order (a grid's sorted order, a selection) or the dataset's own.
+// the given order (a grid's sorted order, a selection) or the dataset's own. Rows may be read
+// from several threads at once while the dataset is left alone.
 class GESTAO_HOST_EXPORT DataSetSheetRows : public SheetRows
 {
 public:
@@ -37,8 +39,18 @@ public:
     static Cell::Kind kindOf(const Field &field);
 
 private:
+    // What a column reads, looked up once rather than for every cell.
+    struct Source
+    {
+        int field = 0;
+        core::FieldType type = core::FieldType::String;
+        Cell::Kind kind = Cell::Kind::Text;
+        bool fixedChar = false;
+    };
+
     const ClientDataSet &m_dataSet;
     std::vector<int> m_fields;
+    std::vector<Source> m_sources;
     QStringList m_titles;
     std::vector<int> m_order; // empty: dataset order
 };

@@ -76,12 +76,6 @@ QString ReplaceFile::temporaryPath() const
     return m_tempPath;
 }
 
-void ReplaceFile::releaseDevice()
-{
-    if (m_temp)
-        m_temp->close();
-}
-
 bool ReplaceFile::commit()
 {
     if (m_tempPath.isEmpty())

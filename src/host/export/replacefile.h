@@ -24,8 +24,6 @@ public:
     bool open();
     QTemporaryFile &device(); // after open()
     QString temporaryPath() const;
-    // Closes the temporary file, keeping its name for a writer that opens the path itself.
-    void releaseDevice();
     // Puts the temporary file in the target's place. False with error() when it cannot.
     bool commit();
 

@@ -69,10 +69,7 @@ Outcome writeWorkbook(const Workbook &book, const QString &path, const Progress 
         if (status == WriteStatus::Failed)
             reason = QStringLiteral("o disco está cheio ou não aceitou a gravação");
     } else {
-        target.releaseDevice();
-        status = writeXlsx(book, target.temporaryPath(), progress, &reason);
-        if (status == WriteStatus::Failed)
-            reason = QStringLiteral("a planilha não pôde ser gravada (%1)").arg(reason);
+        status = writeXlsx(book, target.device(), progress, &reason);
     }
     if (status == WriteStatus::Cancelled) {
         outcome.status = Outcome::Status::Cancelled;

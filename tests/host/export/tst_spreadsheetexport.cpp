@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +31,8 @@ private slots:
     void shouldWriteOneSheetPerPartWithItsHeading();
     void shouldRefuseAnUnwritableTargetAndLeaveNoFile_data();
     void shouldRefuseAnUnwritableTargetAndLeaveNoFile();
+    void shouldKeepEveryRowInItsPlaceInALongList_data();
+    void shouldKeepEveryRowInItsPlaceInALongList();
     void shouldLeaveTheOldFileWhenCancelled_data();
     void shouldLeaveTheOldFileWhenCancelled();
     void shouldProposeTheNameOfThePeriod();
@@ -264,6 +267,66 @@ void TestSpreadsheetExport::shouldRefuseAnUnwritableTargetAndLeaveNoFile()
         QVERIFY(QDir(dir.filePath(QStringLiteral("somente-leitura"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QFile::setPermissions(dir.filePath(QStringLiteral("somente-leitura")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestSpreadsheetExport::shouldKeepEveryRowInItsPlaceInALongList_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("xlsx") << QStringLiteral("longa.xlsx");
+    QTest::newRow("csv") << QStringLiteral("longa.csv");
+}
+
+void TestSpreadsheetExport::shouldKeepEveryRowInItsPlaceInALongList()
+{
+    QFETCH(QString, fileName);
+    // Given a list long enough to be written in many pieces, each row numbered
+    const int count = 30000;
+    ClientDataSet ds;
+    ds.AddField(QStringLiteral("NRSEQ"), core::FieldType::Float, 0, "Número");
+    ds.AddField(QStringLiteral("DSLANC"), core::FieldType::String, 200, "Descrição");
+    ds.CreateDataSet();
+    for (int i = 0; i < count; ++i) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("NRSEQ")).SetAsFloat(i + 1);
+        ds.FieldByName(QStringLiteral("DSLANC")).SetAsString(QStringLiteral("Lançamento %1").arg(i + 1));
+        ds.Post();
+    }
+    const DataSetSheetRows rows(ds, {{QStringLiteral("NRSEQ"), {}}, {QStringLiteral("DSLANC"), {}}});
+    const QString path = dirOf().filePath(fileName);
+    qint64 lastDone = -1;
+    bool forward = true;
+
+    const Outcome outcome = writeWorkbook(book(rows), path, [&](qint64 done, qint64 total) {
+        forward = forward && done > lastDone && total == count;
+        lastDone = done;
+        return true;
+    });
+
+    // Then every row comes back once, in its place, and the progress only went forward
+    QVERIFY2(outcome.written(), qPrintable(outcome.error));
+    QVERIFY(forward);
+    QCOMPARE(lastDone, qint64(count));
+    if (formatOf(path) == Format::Xlsx) {
+        QProcess test;
+        test.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), path});
+        QVERIFY(test.waitForFinished(60000));
+        QCOMPARE(test.exitCode(), 0);
+        const readback::XlsxSheet sheet = readback::readXlsxSheet(path, 1);
+        QCOMPARE(sheet.rows.size(), count + 1);
+        QCOMPARE(sheet.autoFilter, QStringLiteral("A1:B%1").arg(count + 1));
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(sheet.cell(i + 2, "A"), QString::number(i + 1));
+            QCOMPARE(sheet.cell(i + 2, "B"), QStringLiteral("Lançamento %1").arg(i + 1));
+        }
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const readback::Csv csv = readback::parseCsv(file.readAll());
+        QVERIFY(csv.bom);
+        QCOMPARE(csv.rows.size(), count + 1);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(csv.rows[i + 1], (QStringList{QString::number(i + 1), QStringLiteral("Lançamento %1").arg(i + 1)}));
+    }
 }
 
 void TestSpreadsheetExport::shouldLeaveTheOldFileWhenCancelled_data()
