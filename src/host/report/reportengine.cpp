@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QPagedPaintDevice>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
 
 #include <memory>
 
@@ -35,6 +38,43 @@ public:
 
 private:
     bool m_active = false;
+};
+
+// The connection to use on the calling thread: the one given when it belongs to this thread,
+// otherwise a copy of it opened here (a connection serves only the thread that opened it).
+class ThreadDatabase
+{
+public:
+    explicit ThreadDatabase(const QSqlDatabase &db)
+    {
+        const QSqlDriver *driver = db.driver();
+        if (!db.isValid() || !driver || driver->thread() == QThread::currentThread()) {
+            m_db = db;
+            return;
+        }
+        m_name = QStringLiteral("report_%1_%2").arg(quintptr(QThread::currentThreadId()), 0, 16).arg(quintptr(this), 0, 16);
+        m_db = QSqlDatabase::cloneDatabase(db.connectionName(), m_name);
+        if (!m_db.open())
+            throw EReportError({ReportError::Kind::Query,
+                                QStringLiteral("Não foi possível abrir o banco de dados para o relatório: %1")
+                                    .arg(m_db.lastError().text())});
+    }
+    ~ThreadDatabase()
+    {
+        if (m_name.isEmpty())
+            return;
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    ThreadDatabase(const ThreadDatabase &) = delete;
+    ThreadDatabase &operator=(const ThreadDatabase &) = delete;
+
+    const QSqlDatabase &connection() const { return m_db; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
 };
 
 } // namespace
@@ -100,14 +140,19 @@ RenderOptions withProgress(RenderOptions options, WorkProgress &progress)
 
 int ReportEngine::exportPdf(const ReportLayout &layout, const QString &path, const RenderOptions &options) const
 {
-    const ReportDocument doc = run(layout);
+    ReportParams params = layout.makeParams();
+    if (m_beforeGetQueryParams)
+        m_beforeGetQueryParams(params);
     if (!UiServices::installed()) { // no one to show the progress to (a batch run)
         BusyScope busy;
-        return renderReportPdf(doc, path, options);
+        return streamReportPdf(database(), layout, params, path, options);
     }
+    // The query runs where the pages are written, on the progress's thread, through a
+    // connection of that thread.
     int pages = -1;
     UiServices::instance().runWithProgress(layout.title, [&](WorkProgress &progress) {
-        pages = renderReportPdf(doc, path, withProgress(options, progress));
+        const ThreadDatabase db(database());
+        pages = streamReportPdf(db.connection(), layout, params, path, withProgress(options, progress));
     });
     return pages;
 }

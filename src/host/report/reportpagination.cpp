@@ -15,7 +15,34 @@ Paginator::Paginator(size_t bandCount, BandAt band, Geometry geometry)
 
 int Paginator::completePages() const
 {
-    return done() ? int(m_pages.size()) : int(m_pages.size()) - 1;
+    return m_taken + (done() ? int(m_pages.size()) : int(m_pages.size()) - 1);
+}
+
+void Paginator::setBandCount(size_t count, bool final)
+{
+    m_count = count;
+    m_final = final;
+}
+
+std::vector<Page> Paginator::takeCompletePages()
+{
+    const size_t complete = done() ? m_pages.size() : m_pages.size() - 1;
+    std::vector<Page> out(std::make_move_iterator(m_pages.begin()),
+                          std::make_move_iterator(m_pages.begin() + qsizetype(complete)));
+    m_pages.erase(m_pages.begin(), m_pages.begin() + qsizetype(complete));
+    m_taken += int(complete);
+    return out;
+}
+
+size_t Paginator::firstBandInUse() const
+{
+    for (const Page &page : m_pages) {
+        for (const Item &item : page.items) {
+            if (item.band >= 0)
+                return size_t(item.band);
+        }
+    }
+    return m_next;
 }
 
 // Room a band needs on its page: a heading stays with the first lines under it, totals with
@@ -40,9 +67,12 @@ double Paginator::needed(size_t i, const Box &box) const
 
 bool Paginator::advance(size_t bands)
 {
-    for (size_t n = 0; n < bands && m_next < m_count; ++n, ++m_next) {
+    const size_t placeable = m_final ? m_count : (m_count > kLookahead ? m_count - kLookahead : 0);
+    for (size_t n = 0; n < bands && m_next < placeable; ++n, ++m_next) {
         const size_t i = m_next;
         const Box b = m_band(i);
+        if (i == 0)
+            m_pages.back().context = b.context;
         const bool carries = m_inBalanceBody
                              && (b.kind == Kind::Detail || b.kind == Kind::Totals || b.kind == Kind::Empty);
         const double reserve = carries ? m_geometry.carry : 0.0;

@@ -64,15 +64,30 @@ public:
 
     // Lays out up to `bands` more bands; true when every band is placed.
     bool advance(size_t bands);
-    bool done() const { return m_next >= m_count; }
-    // Pages whose content is final (every page once done).
+    bool done() const { return m_final && m_next >= m_count; }
+    // Pages whose content is final (every page once done), the ones taken included.
     int completePages() const;
+    // The pages not taken, the first of them numbered pagesTaken().
     const std::vector<Page> &pages() const { return m_pages; }
+
+    // Bands arriving as they are made: there are `count` so far, and `final` says no more will
+    // come. Until then a band is placed only once the few after it that decide where it goes
+    // are known.
+    void setBandCount(size_t count, bool final);
+    // Hands over the pages whose content is final, in order; the paginator forgets them.
+    std::vector<Page> takeCompletePages();
+    int pagesTaken() const { return m_taken; }
+    // The first band the pages not taken (or the bands not placed) still refer to.
+    size_t firstBandInUse() const;
 
 private:
     double needed(size_t i, const Box &box) const;
 
+    static constexpr size_t kLookahead = 6; // a heading looks at the five bands under it
+
     size_t m_count;
+    bool m_final = true;
+    int m_taken = 0;
     BandAt m_band;
     Geometry m_geometry;
     std::vector<Page> m_pages;

@@ -64,7 +64,29 @@ int ReportTable::indexOf(const QString &column) const
     return -1;
 }
 
-ReportTable runReportQuery(const QSqlDatabase &db, const ReportLayout &layout, const ReportParams &params)
+struct ReportQueryCursor::Impl
+{
+    Impl(const QSqlDatabase &db, const QString &dialect, const QString &title)
+        : readOnly(db, dialect), query(db), title(title)
+    {
+    }
+    [[noreturn]] void failed() const
+    {
+        fail(ReportError::Kind::Query,
+             core::databaseFailureText(QStringLiteral("A consulta do relatório '%1' falhou").arg(title),
+                                       query.lastError().text())
+                 + QLatin1Char('.'));
+    }
+
+    ReadOnlyScope readOnly;
+    QSqlQuery query;
+    QString title;
+    QStringList columns;
+    int width = 0;
+    bool atEnd = false;
+};
+
+ReportQueryCursor::ReportQueryCursor(const QSqlDatabase &db, const ReportLayout &layout, const ReportParams &params)
 {
     if (!db.isValid() || !db.isOpen())
         fail(ReportError::Kind::Query, QStringLiteral("Não há conexão aberta com o banco de dados para o relatório."));
@@ -92,8 +114,8 @@ ReportTable runReportQuery(const QSqlDatabase &db, const ReportLayout &layout, c
     if (!bound)
         fail(ReportError::Kind::InvalidParameter, bound.error());
 
-    ReadOnlyScope readOnly(db, dialect);
-    QSqlQuery q(db);
+    m_impl = std::make_unique<Impl>(db, dialect, layout.title);
+    QSqlQuery &q = m_impl->query;
     q.setForwardOnly(true);
     if (!q.prepare(bound->sql))
         fail(ReportError::Kind::Query,
@@ -105,27 +127,50 @@ ReportTable runReportQuery(const QSqlDatabase &db, const ReportLayout &layout, c
     for (const QVariant &v : bound->values)
         q.addBindValue(v);
     if (!q.exec())
-        fail(ReportError::Kind::Query,
-             core::databaseFailureText(QStringLiteral("A consulta do relatório '%1' falhou").arg(layout.title),
-                                       q.lastError().text())
-                 + QLatin1Char('.'));
-
-    ReportTable table;
+        m_impl->failed();
     const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    for (int i = 0; i < n; ++i)
-        table.columns.append(rec.fieldName(i).toUpper());
-    while (q.next()) {
-        QVariantList row;
+    m_impl->width = rec.count();
+    for (int i = 0; i < m_impl->width; ++i)
+        m_impl->columns.append(rec.fieldName(i).toUpper());
+}
+
+ReportQueryCursor::~ReportQueryCursor() = default;
+
+const QStringList &ReportQueryCursor::columns() const { return m_impl->columns; }
+
+bool ReportQueryCursor::next(QVariantList &row)
+{
+    if (m_impl->atEnd)
+        return false;
+    QSqlQuery &q = m_impl->query;
+    if (!q.next()) {
+        m_impl->atEnd = true;
+        if (q.lastError().isValid())
+            m_impl->failed();
+        return false;
+    }
+    const int n = m_impl->width;
+    if (row.size() != n) {
+        row.clear();
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row.append(q.value(i));
-        table.rows.push_back(std::move(row));
+    } else {
+        for (int i = 0; i < n; ++i)
+            row[i] = q.value(i);
     }
-    if (q.lastError().isValid())
-        fail(ReportError::Kind::Query,
-             core::databaseFailureText(QStringLiteral("A consulta do relatório '%1' falhou").arg(layout.title),
-                                       q.lastError().text())
-                 + QLatin1Char('.'));
+    return true;
+}
+
+ReportTable runReportQuery(const QSqlDatabase &db, const ReportLayout &layout, const ReportParams &params)
+{
+    ReportQueryCursor cursor(db, layout, params);
+    ReportTable table;
+    table.columns = cursor.columns();
+    QVariantList row;
+    while (cursor.next(row)) {
+        table.rows.push_back(std::move(row));
+        row = QVariantList();
+    }
     return table;
 }

@@ -11,13 +11,15 @@
 #include <memory>
 
 class QPagedPaintDevice;
+class QSqlDatabase;
 class QPaintDevice;
 class QPainter;
 
 struct RenderOptions
 {
     QDateTime generatedAt; // "Emitido em"; now when not given
-    // Called after each page is painted with (pages done, page count).
+    // Called after each page is painted with (pages done, page count); the count is 0 while a
+    // report written as its rows arrive does not know it yet.
     std::function<void(int, int)> progress;
     // Asked before each page: true stops the rendering (render() then returns -1).
     std::function<bool()> cancelled;
@@ -68,3 +70,10 @@ private:
 // Returns the page count, or -1 when options.cancelled stopped it (no file is left then).
 GESTAO_HOST_EXPORT int renderReportPdf(const ReportDocument &document, const QString &path,
                                        const RenderOptions &options = {});
+
+// Runs the layout's query and writes the report to a PDF file as the rows arrive: the rows, the
+// bands and the pages are held only until their page is written, so memory stays flat however
+// long the report. The same pages as renderReportPdf of the whole document. Throws
+// EReportError; returns the page count, or -1 when cancelled (no file is left then).
+GESTAO_HOST_EXPORT int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const ReportParams &params,
+                                       const QString &path, const RenderOptions &options = {});

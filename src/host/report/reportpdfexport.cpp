@@ -1,0 +1,142 @@
+// The report written to a PDF file by the report's own PDF writer: from a whole document, or
+// straight from the query's rows as they arrive.
+#include "host/report/reportrenderer.h"
+
+#include "host/report/reportbandbuilder.h"
+#include "host/report/reporterror.h"
+#include "host/report/reportpagecomposer.h"
+#include "host/report/reportpagination.h"
+#include "host/report/reportpdfwriter.h"
+#include "host/report/reportquery.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <functional>
+
+namespace {
+
+// Where the bands come from: a whole document, or a builder fed from the query.
+struct BandFeed
+{
+    std::function<const ReportBand &(size_t)> bandAt;
+    // Makes more bands when it can; false once every band is made.
+    std::function<bool()> more;
+    std::function<size_t()> count;
+    std::function<void(size_t)> dropBefore; // bands before this one will not be asked for again
+};
+
+[[noreturn]] void cannotWrite(const QString &path)
+{
+    throw EReportError({ReportError::Kind::Io, QStringLiteral("Não foi possível gravar o arquivo '%1'.").arg(path)});
+}
+
+int writePdf(const ReportLayout &layout, const std::vector<ReportPageContext> &contexts, const BandFeed &feed,
+             const QString &path, const RenderOptions &options)
+{
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw EReportError({ReportError::Kind::Io, QStringLiteral("A pasta do arquivo '%1' não existe.").arg(path)});
+    // Written beside the file and put in its place only when whole: a cancelled or failed
+    // rendering leaves no partial file (and an older file of that name as it was).
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        cannotWrite(path);
+
+    ReportPageComposer composer(layout, contexts, feed.bandAt, options.generatedAt);
+    reportpagination::Paginator paginator(0, [&composer](size_t i) { return composer.box(i); }, composer.geometry());
+    ReportPdfWriter writer(file, ReportPageComposer::pageLayout(layout));
+    writer.setInfo(layout.title, QStringLiteral("Gestão"));
+
+    // The page count shows on every page: those texts wait in a form of each page until it is known.
+    std::vector<std::vector<ReportPageComposer::PageText>> late;
+    bool more = true;
+    for (;;) {
+        if (more)
+            more = feed.more();
+        paginator.setBandCount(feed.count(), !more);
+        paginator.advance(std::numeric_limits<size_t>::max());
+        for (const reportpagination::Page &page : paginator.takeCompletePages()) {
+            if (options.cancelled && options.cancelled()) {
+                file.cancelWriting();
+                return -1;
+            }
+            late.emplace_back();
+            writer.beginPage(true);
+            composer.paintPage(writer, page, writer.pageCount() + 1, 0, &late.back());
+            writer.endPage();
+            if (options.progress)
+                options.progress(writer.pageCount(), 0);
+        }
+        const size_t inUse = paginator.firstBandInUse();
+        composer.forgetBefore(inUse);
+        feed.dropBefore(inUse);
+        if (!more && paginator.done())
+            break;
+    }
+    if (writer.pageCount() == 0) { // a report always has a page, even with nothing to show
+        late.emplace_back();
+        writer.beginPage(true);
+        composer.paintPage(writer, reportpagination::Page{}, 1, 0, &late.back());
+        writer.endPage();
+    }
+    const int total = writer.pageCount();
+    for (int i = 0; i < total; ++i) {
+        writer.beginLateText(i);
+        for (const ReportPageComposer::PageText &t : late[size_t(i)])
+            composer.paintPageText(writer, t, total);
+        writer.endLateText();
+    }
+    if (options.progress)
+        options.progress(total, total);
+    if (!writer.finish() || !file.commit())
+        cannotWrite(path);
+    return total;
+}
+
+} // namespace
+
+int renderReportPdf(const ReportDocument &document, const QString &path, const RenderOptions &options)
+{
+    bool given = false;
+    BandFeed feed;
+    feed.bandAt = [&document](size_t i) -> const ReportBand & { return document.bands[i]; };
+    feed.more = [&given] {
+        given = true;
+        return false;
+    };
+    feed.count = [&document, &given] { return given ? document.bands.size() : size_t(0); };
+    feed.dropBefore = [](size_t) {};
+    return writePdf(document.layout, document.contexts, feed, path, options);
+}
+
+int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const ReportParams &params, const QString &path,
+                    const RenderOptions &options)
+{
+    ReportQueryCursor cursor(db, layout, params);
+    ReportBandQueue bands;
+    std::vector<ReportPageContext> contexts;
+    std::vector<ReportGroupSummary> groups; // a few per branch
+    ReportBandBuilder builder(layout, params, cursor.columns(), bands, contexts, groups);
+    QVariantList row;
+    int index = 0;
+    constexpr int kRowsAtATime = 256;
+
+    BandFeed feed;
+    feed.bandAt = [&bands](size_t i) -> const ReportBand & { return bands.at(i); };
+    feed.more = [&] {
+        for (int n = 0; n < kRowsAtATime; ++n) {
+            if (!cursor.next(row)) {
+                builder.finish();
+                if (contexts.empty())
+                    contexts.push_back(ReportPageContext{});
+                return false;
+            }
+            builder.addRow(row, index++);
+        }
+        return true;
+    };
+    feed.count = [&bands] { return bands.end(); };
+    feed.dropBefore = [&bands](size_t i) { bands.dropBefore(i); };
+    return writePdf(layout, contexts, feed, path, options);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+#include <vector>
+
+// A TrueType font cut down to the glyphs a document uses, for embedding in a PDF file: the glyph
+// numbers stay as they are (the PDF names glyphs by number), the outlines of the other glyphs are
+// left out, the glyphs a composite glyph is made of are kept with it. Only the tables a PDF
+// reader needs to draw the glyphs are written. Empty when the font's tables are unreadable.
+namespace truetype {
+
+using TableFn = std::function<QByteArray(const char *tag)>;
+
+QByteArray subset(const TableFn &table, const std::vector<bool> &used);
+
+} // namespace truetype
