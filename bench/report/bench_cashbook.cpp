@@ -1,7 +1,7 @@
 // Cash book over a generated year (SQLite) at 10,000 and 100,000 movements, and 1,000,000 with
-// --million: the layout's query alone (every row read), the report written to a PDF file as the
-// rows arrive, their peak memory, and the preview's first page on screen. Each figure is one run,
-// printed as a ratio to the query's.
+// --million: the layout's query alone (every row read and kept, as a report reads it), the report
+// written to a PDF file as the rows arrive, the peak memory of each (in a process of its own), and
+// the preview's first page on screen. Each figure is one run, printed as a ratio to the query's.
 //   bench_cashbook [--million] [--only=N] [--keep=folder]
 #include "support/cashbookfixture.h"
 
@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -63,15 +64,28 @@ double seconds(F &&work)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// A generated year of the cash book in a SQLite file.
 struct Book
 {
-    QTemporaryDir dir;
+    QString path;
     std::unique_ptr<server::Database> db;
     ReportLayout layout;
     QDate first{2025, 1, 1};
     QDate last{2025, 12, 31};
-    int movements = 0;
 
+    bool open(const QString &file)
+    {
+        path = file;
+        const auto address = core::DatabaseAddress::parse(file);
+        if (!address) {
+            std::fprintf(stderr, "%s\n", qPrintable(address.error()));
+            return false;
+        }
+        db = std::make_unique<server::Database>(address.value(), QStringLiteral("bench"));
+        server::Migrations::upgrade(*db);
+        layout = ReportStore(QStringLiteral(GESTAO_REPORTS_DIR)).loadByTitle(kCode, QStringLiteral("Livro Caixa"));
+        return true;
+    }
     void fill(ReportParams &p) const
     {
         p.ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(QStringLiteral("T"));
@@ -88,15 +102,11 @@ struct Book
     }
 };
 
-bool makeBook(Book &book, int movements)
+int generate(const QString &file, int movements)
 {
-    const auto address = core::DatabaseAddress::parse(book.dir.filePath(QStringLiteral("bench.db")));
-    if (!address) {
-        std::fprintf(stderr, "%s\n", qPrintable(address.error()));
-        return false;
-    }
-    book.db = std::make_unique<server::Database>(address.value(), QStringLiteral("bench%1").arg(movements));
-    server::Migrations::upgrade(*book.db);
+    Book book;
+    if (!book.open(file))
+        return -1;
     cashbook::GenerateOptions o;
     o.companies = 2;
     o.branchesPerCompany = 5;
@@ -107,58 +117,89 @@ bool makeBook(Book &book, int movements)
     o.postingsPerDay = 5.45 * movements / 100000.0;
     o.allotmentFactor = std::max(1, int(25.0 * movements / 100000.0));
     const cashbook::Generated g = cashbook::generate(book.db->handle(), o);
-    book.movements = g.allotments + g.postings;
     QSqlQuery(book.db->handle()).exec(QStringLiteral("ANALYZE"));
-    book.layout = ReportStore(QStringLiteral(GESTAO_REPORTS_DIR)).loadByTitle(kCode, QStringLiteral("Livro Caixa"));
-    return true;
+    return g.allotments + g.postings;
 }
 
-void measure(int movements, const QString &keep)
+// One measurement in a process of its own, so that its peak memory is its own: prints
+// "<seconds> <peak bytes> <count>".
+int child(const QString &what, const QString &file, const QString &pdf)
 {
     Book book;
-    if (!makeBook(book, movements))
-        return;
+    if (!book.open(file))
+        return 1;
     ReportParams params = book.layout.makeParams();
     book.fill(params);
     const ReportEngine engine = book.engine();
-    const QString pdf = book.dir.filePath(QStringLiteral("livro-caixa.pdf"));
-
-    size_t rows = 0;
-    double query = 0;
-    const qint64 queryMemory = peakGrowth([&] {
-        query = seconds([&] {
+    qint64 count = 0;
+    const auto work = [&] {
+        if (what == u"query") {
             const ReportTable t = runReportQuery(book.db->handle(), book.layout, params);
-            rows = t.rows.size();
-        });
-    });
-    int pages = 0;
-    double toPdf = 0;
-    const qint64 pdfMemory = peakGrowth([&] { toPdf = seconds([&] { pages = engine.exportPdf(book.layout, pdf); }); });
-    const double megabytes = double(QFileInfo(pdf).size()) / 1e6;
-    if (!keep.isEmpty())
-        QFile::copy(pdf, QDir(keep).filePath(QStringLiteral("livro-caixa-%1.pdf").arg(movements)));
+            count = qint64(t.rows.size());
+        } else if (what == u"pdf") {
+            count = engine.exportPdf(book.layout, pdf);
+        } else {
+            // The preview as the person opens it: the query run, page 1 laid out and painted.
+            auto doc = std::make_shared<const ReportDocument>(engine.run(book.layout));
+            ReportPreviewDialog dialog(book.layout.title, ReportRenderer::pageLayout(book.layout),
+                                       [doc](const QPaintDevice &device) { return std::make_unique<PagedReport>(*doc, device); });
+            count = dialog.pageImage().isNull() ? 0 : 1;
+        }
+    };
+    // The first run gives the peak memory (from a fresh process), the second the time (with the
+    // database's pages read once already, as for the person's second look).
+    const qint64 peak = peakGrowth(work);
+    const double time = seconds(work);
+    std::printf("%.6f %lld %lld\n", time, qlonglong(peak), qlonglong(count));
+    return 0;
+}
 
-    // The preview as the person opens it: the query run, the first page laid out and painted.
-    double firstPage = 0;
-    {
-        std::unique_ptr<ReportPreviewDialog> dialog;
-        std::shared_ptr<const ReportDocument> doc;
-        firstPage = seconds([&] {
-            doc = std::make_shared<const ReportDocument>(engine.run(book.layout));
-            dialog = std::make_unique<ReportPreviewDialog>(
-                book.layout.title, ReportRenderer::pageLayout(book.layout),
-                [doc](const QPaintDevice &device) { return std::make_unique<PagedReport>(*doc, device); });
-        });
-        if (dialog->pageImage().isNull())
-            std::printf("  (a prévia não mostrou a primeira página)\n");
+struct Figure
+{
+    double seconds = 0;
+    qint64 peak = 0;
+    qint64 count = 0;
+};
+
+Figure runChild(const QString &what, const QString &file, const QString &pdf)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--child=") + what, QStringLiteral("--db=") + file, QStringLiteral("--pdf=") + pdf});
+    p.waitForFinished(-1);
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    Figure f;
+    if (parts.size() == 3) {
+        f.seconds = parts[0].toDouble();
+        f.peak = parts[1].toLongLong();
+        f.count = parts[2].toLongLong();
     }
+    return f;
+}
 
-    std::printf("%d movimentos (%zu linhas da consulta), %d páginas, %.1f MB\n", book.movements, rows, pages, megabytes);
-    std::printf("  consulta: %.3f s, %.0f MB no pico\n", query, double(queryMemory) / 1e6);
-    std::printf("  livro caixa em PDF: %.3f s, %.0f MB no pico\n", toPdf, double(pdfMemory) / 1e6);
-    std::printf("  PDF / consulta = %.2f (meta <= 2,0); memória do PDF / da consulta = %.2f (meta <= 1,2)\n",
-                toPdf / query, double(pdfMemory) / double(std::max<qint64>(queryMemory, 1)));
-    std::printf("  prévia: primeira página na tela em %.3f s (meta <= 1 s)\n", firstPage);
+void measure(int size, const QString &keep)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bench.db"));
+    const QString pdf = dir.filePath(QStringLiteral("livro-caixa.pdf"));
+    const int movements = generate(file, size);
+    if (movements < 0)
+        return;
+    const Figure query = runChild(QStringLiteral("query"), file, pdf);
+    const Figure toPdf = runChild(QStringLiteral("pdf"), file, pdf);
+    const Figure preview = runChild(QStringLiteral("preview"), file, pdf);
+    if (!keep.isEmpty())
+        QFile::copy(pdf, QDir(keep).filePath(QStringLiteral("livro-caixa-%1.pdf").arg(size)));
+
+    std::printf("%d movimentos (%lld linhas da consulta), %lld páginas, %.1f MB\n", movements, qlonglong(query.count),
+                qlonglong(toPdf.count), double(QFileInfo(pdf).size()) / 1e6);
+    std::printf("  consulta: %.3f s, %.0f MB no pico\n", query.seconds, double(query.peak) / 1e6);
+    std::printf("  livro caixa em PDF: %.3f s, %.0f MB no pico\n", toPdf.seconds, double(toPdf.peak) / 1e6);
+    std::printf("  PDF / consulta = %.2f (meta <= 2,0); memória no pico, PDF / consulta = %.2f (meta <= 1,2)\n",
+                toPdf.seconds / query.seconds, double(toPdf.peak) / double(std::max<qint64>(query.peak, 1)));
+    std::printf("  prévia: primeira página na tela em %.3f s (meta <= 1 s)%s\n", preview.seconds,
+                preview.count == 1 ? "" : " - SEM PÁGINA");
     std::fflush(stdout);
 }
 
@@ -172,7 +213,14 @@ int main(int argc, char **argv)
     bool million = false;
     int only = 0;
     QString keep;
+    QString what, db, pdf;
     for (const QString &arg : app.arguments().mid(1)) {
+        if (arg.startsWith(u"--child="))
+            what = arg.mid(8);
+        else if (arg.startsWith(u"--db="))
+            db = arg.mid(5);
+        else if (arg.startsWith(u"--pdf="))
+            pdf = arg.mid(6);
         if (arg == u"--million")
             million = true;
         else if (arg.startsWith(u"--only="))
@@ -180,6 +228,10 @@ int main(int argc, char **argv)
         else if (arg.startsWith(u"--keep="))
             keep = arg.mid(7);
     }
+    if (what == u"generate") // a book kept for a profiler: --child=generate --db=file --only=N
+        return generate(db, only) < 0 ? 1 : 0;
+    if (!what.isEmpty())
+        return child(what, db, pdf);
     QList<int> sizes{10000, 100000};
     if (million)
         sizes.append(1000000);

@@ -60,6 +60,14 @@ public:
 
     int movementCount() const { return m_movementCount; }
 
+    size_t settledBands() const
+    {
+        const Level &in = m_levels[size_t(innermost())];
+        if (in.open && in.movements == 0 && in.openingBand >= 0)
+            return size_t(in.openingBand); // more opening rows may still add to it
+        return m_bands.end();
+    }
+
 private:
     int indexOf(const QString &name) const
     {
@@ -442,3 +450,4 @@ ReportBandBuilder::~ReportBandBuilder() = default;
 void ReportBandBuilder::addRow(const QVariantList &row, int index) { m_impl->row(row, index); }
 void ReportBandBuilder::finish() { m_impl->finish(); }
 int ReportBandBuilder::movementCount() const { return m_impl->movementCount(); }
+size_t ReportBandBuilder::settledBands() const { return m_impl->settledBands(); }

@@ -51,6 +51,9 @@ public:
     // Closes the groups still open; adds the totals at the end.
     void finish();
     int movementCount() const;
+    // Bands before this number will not change any more (an opening balance may still grow
+    // while opening rows of its group come).
+    size_t settledBands() const;
 
 private:
     class Impl;

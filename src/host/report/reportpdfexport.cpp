@@ -13,7 +13,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -110,33 +116,139 @@ int renderReportPdf(const ReportDocument &document, const QString &path, const R
     return writePdf(document.layout, document.contexts, feed, path, options);
 }
 
+namespace {
+
+// Bands on their way from the thread that reads the query (the one its connection belongs to)
+// to the thread that writes the pages: a few batches at most, so memory stays flat.
+class BandPipe
+{
+public:
+    struct Batch
+    {
+        std::vector<ReportBand> bands;
+        std::vector<ReportPageContext> contexts; // made since the last batch
+        bool last = false;
+    };
+
+    // False when the reader should stop (the writer gave up or was cancelled).
+    bool put(Batch batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_batches.size() < kMaxBatches || m_closed; });
+        if (m_closed)
+            return false;
+        m_batches.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+    // Waits for the next batch; nullopt once the reader failed or the pipe is closed.
+    std::optional<Batch> take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_batches.empty() || m_closed; });
+        if (m_batches.empty())
+            return std::nullopt;
+        Batch b = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return b;
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kMaxBatches = 8;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_batches;
+    bool m_closed = false;
+};
+
+} // namespace
+
 int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const ReportParams &params, const QString &path,
                     const RenderOptions &options)
 {
     ReportQueryCursor cursor(db, layout, params);
-    ReportBandQueue bands;
-    std::vector<ReportPageContext> contexts;
-    std::vector<ReportGroupSummary> groups; // a few per branch
-    ReportBandBuilder builder(layout, params, cursor.columns(), bands, contexts, groups);
-    QVariantList row;
-    int index = 0;
-    constexpr int kRowsAtATime = 256;
 
-    BandFeed feed;
-    feed.bandAt = [&bands](size_t i) -> const ReportBand & { return bands.at(i); };
-    feed.more = [&] {
-        for (int n = 0; n < kRowsAtATime; ++n) {
-            if (!cursor.next(row)) {
-                builder.finish();
-                if (contexts.empty())
-                    contexts.push_back(ReportPageContext{});
-                return false;
-            }
-            builder.addRow(row, index++);
+    // The pages are written on a thread of their own while this one reads the rows and makes
+    // the bands.
+    BandPipe pipe;
+    int pages = -1;
+    std::exception_ptr writeFailure;
+    std::thread writer([&] {
+        ReportBandQueue bands;
+        std::vector<ReportPageContext> contexts;
+        BandFeed feed;
+        feed.bandAt = [&bands](size_t i) -> const ReportBand & { return bands.at(i); };
+        feed.more = [&] {
+            std::optional<BandPipe::Batch> batch = pipe.take();
+            if (!batch)
+                throw EReportError({ReportError::Kind::Query, {}}); // the reader failed: its error is thrown
+            for (ReportBand &b : batch->bands)
+                bands.push(std::move(b));
+            for (ReportPageContext &c : batch->contexts)
+                contexts.push_back(std::move(c));
+            return !batch->last;
+        };
+        feed.count = [&bands] { return bands.end(); };
+        feed.dropBefore = [&bands](size_t i) { bands.dropBefore(i); };
+        try {
+            pages = writePdf(layout, contexts, feed, path, options);
+        } catch (...) {
+            writeFailure = std::current_exception();
         }
-        return true;
-    };
-    feed.count = [&bands] { return bands.end(); };
-    feed.dropBefore = [&bands](size_t i) { bands.dropBefore(i); };
-    return writePdf(layout, contexts, feed, path, options);
+        pipe.close();
+    });
+
+    std::exception_ptr readFailure;
+    try {
+        ReportBandQueue bands;
+        std::vector<ReportPageContext> contexts;
+        std::vector<ReportGroupSummary> groups; // a few per branch
+        ReportBandBuilder builder(layout, params, cursor.columns(), bands, contexts, groups);
+        size_t contextsSent = 0;
+        const auto send = [&](bool last) {
+            BandPipe::Batch batch;
+            const size_t settled = last ? bands.end() : builder.settledBands();
+            batch.bands.reserve(settled - bands.first());
+            for (size_t i = bands.first(); i < settled; ++i)
+                batch.bands.push_back(std::move(bands.at(i)));
+            bands.dropBefore(settled);
+            for (; contextsSent < contexts.size(); ++contextsSent)
+                batch.contexts.push_back(contexts[contextsSent]);
+            batch.last = last;
+            return pipe.put(std::move(batch));
+        };
+        constexpr int kRowsAtATime = 512;
+        QVariantList row;
+        int index = 0;
+        bool open = true;
+        while (open) {
+            for (int n = 0; n < kRowsAtATime; ++n) {
+                if (!cursor.next(row)) {
+                    builder.finish();
+                    send(true);
+                    open = false;
+                    break;
+                }
+                builder.addRow(row, index++);
+            }
+            if (open && !send(false))
+                break; // the writer stopped
+        }
+    } catch (...) {
+        readFailure = std::current_exception();
+        pipe.close();
+    }
+    writer.join();
+    if (readFailure)
+        std::rethrow_exception(readFailure);
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
+    return pages;
 }

@@ -179,33 +179,42 @@ void ReportPdfWriter::startContent()
     m_fillColor = qRgb(0, 0, 0);
     m_strokeColor = qRgb(0, 0, 0);
     m_lineWidth = -1;
+    m_textScale = 1.0;
+}
+
+void ReportPdfWriter::pageTransform(QByteArray &out) const
+{
+    const QRectF paper = m_pageLayout.fullRect(QPageLayout::Point);
+    const QRectF paint = m_pageLayout.paintRect(QPageLayout::Point);
+    // Millimetres from the top left corner of the printable area, y downwards.
+    const double unit = 72.0 / 25.4;
+    out += "q ";
+    number(out, unit);
+    out += " 0 0 ";
+    number(out, -unit);
+    out += ' ';
+    number(out, paint.left());
+    out += ' ';
+    number(out, paper.height() - paint.top());
+    out += " cm\n";
 }
 
 void ReportPdfWriter::beginPage(bool withLateText)
 {
     startContent();
-    const QRectF paper = m_pageLayout.fullRect(QPageLayout::Point);
-    const QRectF paint = m_pageLayout.paintRect(QPageLayout::Point);
-    // Millimetres from the top left corner of the printable area, y downwards.
-    const double unit = 72.0 / 25.4;
-    m_content += "q ";
-    number(m_content, unit);
-    m_content += " 0 0 ";
-    number(m_content, -unit);
-    m_content += ' ';
-    number(m_content, paint.left());
-    m_content += ' ';
-    number(m_content, paper.height() - paint.top());
-    m_content += " cm\n";
+    pageTransform(m_content);
     m_lateForm = withLateText ? 1 : 0;
 }
 
 void ReportPdfWriter::endPage()
 {
     endText();
-    if (m_lateForm)
-        m_content += "/L Do\n";
     m_content += "Q\n";
+    if (m_lateForm) {
+        // The late texts start from the default state, as their form was drawn.
+        pageTransform(m_content);
+        m_content += "/L Do Q\n";
+    }
     PageRecord record;
     const int contents = newObject();
     record.page = newObject();
@@ -322,8 +331,11 @@ void ReportPdfWriter::glyphs(const ReportFont &font, double x, double baseline, 
     const int face = faceIndex(font.face);
     std::vector<bool> &used = m_faces[size_t(face)].glyphs;
     if (!m_inText) {
-        m_content += "BT\n";
+        // Text space upright again in the page's downward millimetres.
+        m_content += "BT 1 0 0 -1 0 0 Tm\n";
         m_inText = true;
+        m_lineX = 0;
+        m_lineY = 0;
     }
     if (face != m_font || font.size() != m_fontSize) {
         m_font = face;
@@ -335,24 +347,43 @@ void ReportPdfWriter::glyphs(const ReportFont &font, double x, double baseline, 
         m_content += " Tf\n";
     }
     setFill(color);
-    number(m_content, scaleX);
-    m_content += " 0 0 -1 ";
-    number(m_content, x);
+    if (scaleX != m_textScale) {
+        m_textScale = scaleX;
+        number(m_content, scaleX * 100.0);
+        m_content += " Tz\n";
+    }
+    // Each run starts where the last one did, moved by the difference (y upwards in text space).
+    number(m_content, x - m_lineX);
     m_content += ' ';
-    number(m_content, baseline);
-    m_content += " Tm <";
+    number(m_content, m_lineY - baseline);
+    m_content += " Td(";
+    m_lineX = x;
+    m_lineY = baseline;
+    // The glyph numbers as two bytes each; only the string's own delimiters, the escape and a
+    // carriage return (which a reader would take for a line end) need escaping.
     const qsizetype at = m_content.size();
     m_content.resize(at + qsizetype(glyphs.size()) * 4);
-    char *p = m_content.data() + at;
+    char *begin = m_content.data() + at;
+    char *p = begin;
+    const auto put = [&p](char c) {
+        if (c == '(' || c == ')' || c == '\\') {
+            *p++ = '\\';
+            *p++ = c;
+        } else if (c == '\r') {
+            *p++ = '\\';
+            *p++ = 'r';
+        } else {
+            *p++ = c;
+        }
+    };
     for (quint32 g : glyphs) {
         if (g < used.size())
             used[g] = true;
-        *p++ = kHex[(g >> 12) & 0xf];
-        *p++ = kHex[(g >> 8) & 0xf];
-        *p++ = kHex[(g >> 4) & 0xf];
-        *p++ = kHex[g & 0xf];
+        put(char((g >> 8) & 0xff));
+        put(char(g & 0xff));
     }
-    m_content += "> Tj\n";
+    m_content.resize(at + (p - begin));
+    m_content += ")Tj\n";
 }
 
 void ReportPdfWriter::writeFace(int index)

@@ -63,6 +63,7 @@ private:
     void flush();
     void writeStream(int id, const QByteArray &dict, const QByteArray &data, bool compress);
     void startContent();
+    void pageTransform(QByteArray &out) const;
     void endText();
     void setFill(const QColor &color);
     void setStroke(const QColor &color, double width);
@@ -91,4 +92,7 @@ private:
     QRgb m_fillColor = 0;
     QRgb m_strokeColor = 0;
     double m_lineWidth = -1;
+    double m_textScale = 1.0; // horizontal scaling in force
+    double m_lineX = 0;       // where the last run of the text object started
+    double m_lineY = 0;
 };

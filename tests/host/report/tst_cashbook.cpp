@@ -6,6 +6,7 @@
 
 #include "host/report/reportengine.h"
 #include "host/report/reporterror.h"
+#include "host/report/sqltemplate.h"
 
 #include <QLocale>
 #include <QProcess>
@@ -379,6 +380,77 @@ private slots:
         // The long name's first line ends at a blank and the rest follows under it.
         QVERIFY(!text.contains(longName));
         QVERIFY(text.contains(QStringLiteral("Manutenção corretiva")));
+    }
+
+    // The book written as the rows arrive is the book of the whole document, page for page.
+    void streamedPdfHasThePagesOfTheWholeDocument_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("branches");
+        QTest::newRow("demo, all") << "sqlite/demo" << "T";
+        QTest::newRow("year, all") << "sqlite/year" << "T";
+        QTest::newRow("year, one branch") << "sqlite/year" << "0102";
+        QTest::newRow("postgres year") << "postgres/year" << "T";
+    }
+    void streamedPdfHasThePagesOfTheWholeDocument()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, branches);
+        Fixture *f = require(data);
+        if (!f)
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL indisponível: ") + m_pgSkip));
+        ReportEngine engine = engineFor(*f, branches, QStringLiteral("T"), f->first.addDays(40), f->last);
+        const ReportLayout layout = engine.loadLayout(kCode, QStringLiteral("Livro Caixa"));
+        RenderOptions options;
+        options.generatedAt = QDateTime(QDate(2026, 12, 18), QTime(10, 30));
+        QTemporaryDir dir;
+        const QString streamed = dir.filePath(QStringLiteral("streamed.pdf"));
+        const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+        const int pages = engine.exportPdf(layout, streamed, options);
+        QCOMPARE(renderReportPdf(engine.run(layout), whole, options), pages);
+        const QString text = pdfText(streamed);
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(text, pdfText(whole));
+        QCOMPARE(text.count(u'\f'), pages);
+        QVERIFY(text.contains(QStringLiteral("Página %1 de %1").arg(pages)));
+        if (data.endsWith(u"/year")) { // books of many pages each
+            QVERIFY(text.contains(QStringLiteral("A transportar")));
+            QVERIFY(text.contains(QStringLiteral("Transporte")));
+            QVERIFY(text.contains(QStringLiteral("(continuação)")));
+        }
+    }
+
+    // Cancelled half way, or stopped by a row the book cannot read: no file is left.
+    void streamedPdfStoppedLeavesNoFile()
+    {
+        Fixture *f = fixture(QStringLiteral("sqlite/year"));
+        QVERIFY(f);
+        ReportEngine engine = engineFor(*f, QStringLiteral("T"), QStringLiteral("T"), f->first, f->last);
+        ReportLayout layout = engine.loadLayout(kCode, QStringLiteral("Livro Caixa"));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("livro.pdf"));
+        RenderOptions options;
+        int seen = 0;
+        options.progress = [&](int done, int) { seen = done; };
+        options.cancelled = [&] { return seen >= 3; };
+        QCOMPARE(engine.exportPdf(layout, pdf, options), -1);
+        QCOMPARE(seen, 3);
+        QVERIFY(!QFileInfo::exists(pdf));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+        // A money column that holds text, far down the result: the error reaches the caller.
+        layout.queries[reportdialect::sqlite].replace(QStringLiteral("L.DSLANCDESP, NULL, L.VRLANCDESP,"),
+                                                      QStringLiteral("L.DSLANCDESP, NULL, CASE WHEN L.DTLANCDESP > "
+                                                                     "'2025-11-30' THEN 'x' ELSE L.VRLANCDESP END,"));
+        QVERIFY(layout.queries[reportdialect::sqlite].contains(QStringLiteral("'x'")));
+        try {
+            engine.exportPdf(layout, pdf, {});
+            QFAIL("sem erro");
+        } catch (const EReportError &e) {
+            QCOMPARE(e.kind(), ReportError::Kind::InvalidLayout);
+            QVERIFY2(e.message().contains(QStringLiteral("não é um valor em centavos")), qPrintable(e.message()));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
 
     void selectionWithQuotesIsDataAndMalformedOnesAreRefused()

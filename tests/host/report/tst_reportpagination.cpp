@@ -159,6 +159,40 @@ private slots:
         QCOMPARE(pagesOf({stepped.pages().front()}, true), firstPage);
         QVERIFY(stepped.pages().size() > 100);
     }
+
+    void shouldGiveTheSamePagesWhenBandsArriveAsTheyAreMade_data()
+    {
+        QTest::addColumn<QString>("bands");
+        QTest::addColumn<int>("arriving"); // bands made at a time
+        QTest::newRow("a heading near the end of what arrived")
+            << "H1:2:Filial_A O:2:10 D:6:9 D:6:8 C:2 H1:2:Filial_B O:2:5 D:4:4 D:4:3 D:4:2 D:4:1" << 1;
+        QTest::newRow("totals with the closing balance") << "O:2:100 D:4:90 D:4:80 D:4:70 D:2:60 T:2 C:3" << 2;
+        QTest::newRow("open groups repeated")
+            << "H1:2:Empresa_01 H2:2:Filial_0001 O:2:50 D:5:40 D:5:30 D:5:20 D:5:10 H2:2:Filial_0002 D:5:9" << 3;
+    }
+    void shouldGiveTheSamePagesWhenBandsArriveAsTheyAreMade()
+    {
+        QFETCH(QString, bands);
+        QFETCH(int, arriving);
+        // Given bands that become known a few at a time, the pages taken as soon as they are final
+        const std::vector<Box> boxes = bandsOf(bands);
+        Paginator streamed(0, [&](size_t i) { return boxes[i]; }, geometry());
+        std::vector<Page> taken;
+        size_t known = 0;
+        do {
+            known = std::min(boxes.size(), known + size_t(arriving));
+            streamed.setBandCount(known, known == boxes.size());
+            streamed.advance(boxes.size());
+            for (Page &p : streamed.takeCompletePages())
+                taken.push_back(std::move(p));
+            // nothing before the first band still in use is asked for again
+            QVERIFY(streamed.firstBandInUse() <= known);
+        } while (!streamed.done());
+        // Then they are the pages of all the bands at once
+        QCOMPARE(pagesOf(taken, true), pagesOf(paginate(boxes, geometry()), true));
+        QCOMPARE(streamed.pagesTaken(), int(taken.size()));
+        QVERIFY(streamed.pages().empty());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_reportpagination)
