@@ -14,12 +14,14 @@ PacketEncoder::PacketEncoder(const FieldList &fields)
     m_bytes.resize(1 << 16);
     head(5, 1); // {"data": {"fields": [...], "rows": [_ ...]}}
     utf8Text("data");
+    Q_ASSERT(m_size == kPacketStart);
     head(5, 2);
     utf8Text("fields");
     const QByteArray encodedFields = fieldsToCbor(fields).toCbor();
     put(encodedFields.constData(), encodedFields.size());
     utf8Text("rows");
     put(char(0x9f));
+    m_rowsStart = m_size;
 }
 
 void PacketEncoder::grow(qsizetype n)
@@ -84,11 +86,31 @@ void PacketEncoder::day(const QDate &value)
     utf8Text(it.value());
 }
 
+QByteArray PacketEncoder::takePart()
+{
+    put(char(0xff)); // end of the rows
+    QByteArray part(m_bytes.constData() + kPacketStart, m_size - kPacketStart);
+    // The fields stay where they are; the buffer keeps its room for the next part.
+    m_size = m_rowsStart;
+    m_rows = 0;
+    return part;
+}
+
 QByteArray PacketEncoder::finish()
 {
     put(char(0xff)); // end of the rows
     m_bytes.resize(m_size);
     return std::move(m_bytes);
+}
+
+QByteArray encodedPartPrefix(quint64 id)
+{
+    QByteArray body;
+    body.append(char(0xa2));                 // map of two
+    body.append("\x62id", 3);                // "id"
+    body.append(QCborValue(qint64(id)).toCbor());
+    body.append("\x64part", 5);              // "part"
+    return body;
 }
 
 QByteArray encodedResponsePrefix(quint64 id)

@@ -21,7 +21,11 @@ class PacketEncoder
 public:
     explicit PacketEncoder(const FieldList &fields);
 
-    void beginRow(int columns) { head(4, quint64(columns)); }
+    void beginRow(int columns)
+    {
+        head(4, quint64(columns));
+        ++m_rows;
+    }
     void endRow() {}
     void text(const QString &value) { utf8Text(value.toUtf8()); }
     // Text given as UTF-8 (bytes that are not UTF-8 are repaired, not sent).
@@ -30,6 +34,14 @@ public:
     void null() { put(char(0xf6)); }
     // A day as the wire's date-time at midnight ("2026-12-18T00:00:00Z").
     void day(const QDate &value);
+
+    // Rows and bytes written since the start or the last takePart().
+    int rowCount() const { return m_rows; }
+    qsizetype size() const { return m_size; }
+
+    // For a list answer in parts: the rows so far as one data packet {"fields", "rows"} (what a
+    // part frame carries); the encoder goes on with the same fields and no rows.
+    QByteArray takePart();
 
     // The encoded server result; the encoder is spent afterwards.
     QByteArray finish();
@@ -54,6 +66,10 @@ private:
     }
     void grow(qsizetype n);
 
+    // Where the packet starts (after {"data": ) and where its rows start.
+    static constexpr qsizetype kPacketStart = 6;
+    qsizetype m_rowsStart = 0;
+    int m_rows = 0;
     QByteArray m_bytes;
     qsizetype m_size = 0;
     QHash<qint64, QByteArray> m_dayTexts;
@@ -62,5 +78,7 @@ private:
 // The start of the body of a response whose result is already encoded: the result's bytes
 // follow it.
 QByteArray encodedResponsePrefix(quint64 id);
+// The same for a part of a list answer in parts: {"id": id, "part": packet}, the packet following.
+QByteArray encodedPartPrefix(quint64 id);
 
 } // namespace core

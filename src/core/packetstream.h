@@ -33,6 +33,9 @@ struct PacketResponse
     DataPacket packet;
     // The packet's rows went to the RowSink given to the decoder (packet.rows is then empty).
     bool rowsInSink = false;
+    // A part of a list answer in parts, {"id": n, "part": packet}: more frames follow (see
+    // ListAnswerReader).
+    bool isPart = false;
 };
 
 // Decodes one whole frame body. Failure: the bytes are not a well-formed answer at all.

@@ -173,7 +173,8 @@ class FastPacketDecoder
 public:
     explicit FastPacketDecoder(QByteArrayView bytes, RowSink *sink = nullptr) : c(bytes), m_sink(sink) {}
 
-    // {"id": n, "result": {"data": packet} or {"error": text}}, keys in either order.
+    // {"id": n, "result": {"data": packet} or {"error": text}}, or a part of a list answer
+    // {"id": n, "part": packet}; keys in either order.
     bool response(PacketResponse *out)
     {
         quint64 entries;
@@ -192,6 +193,11 @@ public:
             } else if (key == QByteArrayView("result") && !haveResult) {
                 if (!serverResult(out))
                     return false;
+                haveResult = true;
+            } else if (key == QByteArrayView("part") && !haveResult) {
+                if (!packet(&out->packet, &out->rowsInSink))
+                    return false;
+                out->isPart = true;
                 haveResult = true;
             } else {
                 return false;

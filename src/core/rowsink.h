@@ -25,6 +25,12 @@ public:
     virtual void dateTime(const WallClock &reading) { value(wallClockDateTime(reading)); }
     // Everything taken so far is dropped: the answer turned out not to be one the decoder takes.
     virtual void discard() = 0;
+
+    // A list answer in parts goes into one sink part after part (ListAnswerReader): beginRows
+    // comes once, and a part the fast decoding declined half-way is taken back to the rows the
+    // parts before it gave. -1: this sink cannot take rows back (such a part then fails the call).
+    virtual qsizetype rowsTaken() const { return -1; }
+    virtual void dropRowsAfter(qsizetype rows) { Q_UNUSED(rows); }
 };
 
 } // namespace core

@@ -11,6 +11,8 @@ QCborValue RpcRequest::toCbor() const
     m.insert(QStringLiteral("object"), object);
     m.insert(QStringLiteral("method"), method);
     m.insert(QStringLiteral("args"), args);
+    if (parts)
+        m.insert(QStringLiteral("parts"), true);
     return m;
 }
 
@@ -44,6 +46,7 @@ Expected<RpcRequest> RpcRequest::fromCbor(const QCborValue &value)
     r.object = object.toString();
     r.method = method.toString();
     r.args = args.toArray();
+    r.parts = m.value(QStringLiteral("parts")).isTrue();
     return r;
 }
 

@@ -8,13 +8,16 @@
 
 namespace core {
 
-// Request: {"id": uint, "object": text, "method": text, "args": array}.
+// Request: {"id": uint, "object": text, "method": text, "args": array}, and "parts": true from a
+// client that reads a list answer in several frames (see ListAnswerReader); a server that does
+// not know the key answers in one frame, as before.
 struct RpcRequest
 {
     quint64 id = 0;
     QString object;
     QString method;
     QCborArray args;
+    bool parts = false;
 
     QCborValue toCbor() const;
     static Expected<RpcRequest> fromCbor(const QCborValue &value);

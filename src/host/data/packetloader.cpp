@@ -59,6 +59,14 @@ void PacketLoader::discard()
     m_rows.reset({});
 }
 
+void PacketLoader::dropRowsAfter(qsizetype rows)
+{
+    m_rows.dropPartialRow();
+    while (m_rows.rowCount() > rows)
+        m_rows.erase(m_rows.rowCount() - 1);
+    m_column = 0;
+}
+
 void PacketLoader::finish(core::DataPacket &&packet)
 {
     if (!m_taking) {

@@ -25,6 +25,8 @@ public:
     void value(const QVariant &value) override;
     void dateTime(const core::WallClock &reading) override;
     void discard() override;
+    qsizetype rowsTaken() const override { return m_taking ? m_rows.rowCount() : -1; }
+    void dropRowsAfter(qsizetype rows) override;
 
     // Puts the answer into the dataset: the rows taken here, or those the packet carries when
     // the decoder gave none here. SetData's checks and messages apply to the latter.

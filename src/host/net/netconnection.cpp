@@ -1,6 +1,7 @@
 #include "host/net/netconnection.h"
 
 #include "core/framing.h"
+#include "core/listanswer.h"
 #include "core/packetstream.h"
 #include "core/rpcmessage.h"
 #include "core/wirevalue.h"
@@ -249,26 +250,56 @@ core::Expected<core::DataPacket> TNetConnection::AppServerCallPacket(const QStri
                                                                      core::RowSink *rows)
 {
     using R = core::Expected<core::DataPacket>;
-    const quint64 id = sendRequest(method, args);
+    // The list may come in parts: each is decoded as it arrives, and only the closing frame
+    // makes the rows final (a call that fails on the way leaves the sink's rows discarded).
+    const quint64 id = sendRequest(method, args, true);
+    core::ListAnswerReader answer(id, rows);
+    QElapsedTimer call;
+    call.start();
+    std::optional<ShowAviScope> busy;
+    try {
+        readParts(answer, [&] {
+            // Between parts, as between the slices of a wait: the window repaints, and a long
+            // list shows the busy indication.
+            keepPainting();
+            if (!busy && call.elapsed() >= kBusyAfterMs && ShowAviDepth() == 0)
+                busy.emplace(nullptr);
+        });
+    } catch (...) {
+        if (rows)
+            rows->discard(); // the parts taken so far are no list
+        throw;
+    }
+    busy.reset();
+    core::PacketResponse &response = answer.response();
+    if (response.isFault)
+        throw ENetError(response.fault);
+    if (response.failed)
+        return R::failure(response.error);
+    if (!response.packetError.isEmpty())
+        throw ENetError(QStringLiteral("Pacote de dados inválido: %1").arg(response.packetError));
+    return std::move(response.packet);
+}
+
+template <typename BetweenParts>
+void TNetConnection::readParts(core::ListAnswerReader &answer, BetweenParts betweenParts)
+{
     while (true) {
-        auto response = core::decodePacketResponse(readResponseBody(), rows);
-        if (!response.ok())
-            lost(QStringLiteral("resposta malformada: %1").arg(response.error()));
-        if (response->id == 0 && response->isFault)
-            lost(response->fault); // the server refused the connection as a whole
-        if (response->id != id)
+        const auto step = answer.take(readResponseBody());
+        if (step == core::ListAnswerReader::Step::Malformed)
+            lost(QStringLiteral("resposta malformada: %1").arg(answer.error()));
+        if (step == core::ListAnswerReader::Step::Done)
+            return;
+        if (step == core::ListAnswerReader::Step::Foreign) {
+            if (answer.response().id == 0 && answer.response().isFault)
+                lost(answer.response().fault); // the server refused the connection as a whole
             continue; // the hello's answer, or one of a call that timed out earlier
-        if (response->isFault)
-            throw ENetError(response->fault);
-        if (response->failed)
-            return R::failure(response->error);
-        if (!response->packetError.isEmpty())
-            throw ENetError(QStringLiteral("Pacote de dados inválido: %1").arg(response->packetError));
-        return std::move(response).value().packet;
+        }
+        betweenParts();
     }
 }
 
-quint64 TNetConnection::sendRequest(const QString &method, const QVariantList &args)
+quint64 TNetConnection::sendRequest(const QString &method, const QVariantList &args, bool parts)
 {
     if (m_observer)
         m_observer(method, args);
@@ -278,7 +309,8 @@ quint64 TNetConnection::sendRequest(const QString &method, const QVariantList &a
         wireArgs.append(a.metaType() == QMetaType::fromType<QCborValue>() ? a.value<QCborValue>()
                                                                          : core::variantToWire(a));
     const quint64 id = m_nextId++;
-    const core::RpcRequest request{id, ServerName, method, wireArgs};
+    core::RpcRequest request{id, ServerName, method, wireArgs};
+    request.parts = parts;
     const QByteArray frame = core::encodeFrame(request.toCbor());
     if (m_socket->write(frame) != frame.size())
         lost(QStringLiteral("falha ao enviar"));

@@ -17,6 +17,10 @@
 class QSslSocket;
 class TNetConnection;
 
+namespace core {
+class ListAnswerReader;
+}
+
 // Late-bound calls by method name with positional arguments:
 //   conn.AppServer().call("GetTpDesp", 0)
 class GESTAO_HOST_EXPORT TAppServerProxy
@@ -112,7 +116,10 @@ public:
     // Failure holds the server's business error text (what CheckResultServ would show). Throws
     // ENetError as AppServerCall does, and also when the answer carries no valid packet.
     // With a sink, the rows go into it as they are decoded where the fastest decoding takes them
-    // (the packet then comes back with its fields and no rows); see PacketLoader.
+    // (the packet then comes back with its fields and no rows); see PacketLoader. The call asks
+    // for the list in parts: each part is decoded as it arrives, the window repainting between
+    // them; a call that fails on the way (fault, error, broken connection, time-out) leaves
+    // nothing in the sink, and the time-out counts for each part.
     core::Expected<core::DataPacket> AppServerCallPacket(const QString &method, const QVariantList &args = {},
                                                          core::RowSink *rows = nullptr);
 
@@ -128,8 +135,12 @@ private:
     [[noreturn]] void lost(const QString &why);
     [[noreturn]] void timedOut();
     QString address() const;
-    quint64 sendRequest(const QString &method, const QVariantList &args);
+    // parts: the answer may come in parts (a list; see core::ListAnswerReader).
+    quint64 sendRequest(const QString &method, const QVariantList &args, bool parts = false);
     QByteArray readResponseBody();
+    // Reads frames into answer until its closing frame; betweenParts runs after each part.
+    template <typename BetweenParts>
+    void readParts(core::ListAnswerReader &answer, BetweenParts betweenParts);
     QCborValue readResponse(quint64 id);
     void sendHello();
     void sendResume();

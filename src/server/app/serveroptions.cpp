@@ -97,6 +97,14 @@ std::unique_ptr<CommandLine> ServerOptions::commandLine()
                                        QStringLiteral("PostgreSQL: conexões com o banco compartilhadas por todas as "
                                                       "estações (padrão 16)."),
                                        QStringLiteral("N")));
+    line->addOption(QCommandLineOption(QStringLiteral("max-list-rows"),
+                                       QStringLiteral("Máximo de lançamentos que uma lista leva numa resposta "
+                                                      "(padrão 5000000)."),
+                                       QStringLiteral("N")));
+    line->addOption(QCommandLineOption(QStringLiteral("list-part-rows"),
+                                       QStringLiteral("Lançamentos por parte de uma lista enviada em partes "
+                                                      "(padrão 10000)."),
+                                       QStringLiteral("N")));
     line->setEpilogue(QStringLiteral(
         "O esquema do banco é criado ou atualizado ao iniciar. O servidor registra em stderr\n"
         "e termina de forma ordenada com SIGTERM ou SIGINT."));
@@ -185,6 +193,14 @@ core::Expected<ServerOptions> ServerOptions::parse(const QStringList &arguments)
     if (const QString error = number("db-pool", 1, 1000, &value); !error.isEmpty())
         return R::failure(error);
     o.databasePool = int(value);
+    value = double(o.limits.listing.maxRows);
+    if (const QString error = number("max-list-rows", 1, 1e12, &value); !error.isEmpty())
+        return R::failure(error);
+    o.limits.listing.maxRows = qint64(value);
+    value = o.limits.listing.partRows;
+    if (const QString error = number("list-part-rows", 1, 10000000, &value); !error.isEmpty())
+        return R::failure(error);
+    o.limits.listing.partRows = int(value);
     o.allowPlaintext = line->isSet(QStringLiteral("allow-plaintext"));
     if (line->isSet(QStringLiteral("tls-cert")) != line->isSet(QStringLiteral("tls-key")))
         return R::failure(QStringLiteral("informe --tls-cert e --tls-key juntos"));

@@ -54,6 +54,7 @@ struct Dispatcher::ExpenseCall
     Database &db;
     const Operator &op;
     const Arguments &args;
+    PartSender parts; // empty unless the client reads parts
 };
 
 const QList<Dispatcher::ExpenseMethod> &Dispatcher::expenseMethods()
@@ -61,11 +62,11 @@ const QList<Dispatcher::ExpenseMethod> &Dispatcher::expenseMethods()
     using Call = ExpenseCall;
     static const QList<ExpenseMethod> methods{
         {QStringLiteral("GetLancamentos"), -1,
-         [](Dispatcher &, const Call &c) {
+         [](Dispatcher &d, const Call &c) {
              // Encoded while the rows are read: the answer travels as it was written.
              Reply reply;
              reply.response.id = c.id;
-             reply.encodedResult = ListingRules(c.db, c.op.branches).getLancamentos(c.args);
+             reply.encodedResult = ListingRules(c.db, c.op.branches, d.m_listing, c.parts).getLancamentos(c.args);
              return reply;
          }},
         {QStringLiteral("getGeral_qvr"), -1,
@@ -136,7 +137,7 @@ Reply Dispatcher::handle(const core::RpcRequest &request)
     const auto fault = [&](const QString &text) { return Reply::of(core::RpcResponse::failure(request.id, text)); };
     try {
         if (request.object == QLatin1String(core::kExpenseObject))
-            return callExpenseMethod(request.id, request.method, request.args);
+            return callExpenseMethod(request);
         if (request.object == QLatin1String(core::kSessionObject))
             return Reply::of(core::RpcResponse::success(request.id, callSessionMethod(request.method, request.args)));
         return fault(QStringLiteral("Objeto desconhecido: %1").arg(request.object));
@@ -162,8 +163,10 @@ Reply Dispatcher::handle(const core::RpcRequest &request)
     }
 }
 
-Reply Dispatcher::callExpenseMethod(quint64 id, const QString &name, const QCborArray &args)
+Reply Dispatcher::callExpenseMethod(const core::RpcRequest &request)
 {
+    const quint64 id = request.id;
+    const QString &name = request.method;
     // Method names are matched without regard to case, as late-bound dispatch does.
     const ExpenseMethod *method = nullptr;
     for (const ExpenseMethod &m : expenseMethods()) {
@@ -174,14 +177,17 @@ Reply Dispatcher::callExpenseMethod(quint64 id, const QString &name, const QCbor
         throw UnknownName(accesstexts::NotSignedIn);
     if (!method)
         throw UnknownName(QStringLiteral("Método desconhecido: %1").arg(name));
-    const Arguments a(method->name, args);
+    const Arguments a(method->name, request.args);
     if (method->argumentCount >= 0)
         a.expectCount(method->argumentCount);
     Database &db = m_connection.get();
     // Rights are read again for every call: a disabled operator or a branch taken away counts
     // from the next call on.
     const Operator op = signedInOperator(db);
-    return method->answer(*this, ExpenseCall{id, db, op, a});
+    PartSender parts;
+    if (request.parts && m_sendPart)
+        parts = [this, id](const QByteArray &packet) { return m_sendPart(id, packet); };
+    return method->answer(*this, ExpenseCall{id, db, op, a, std::move(parts)});
 }
 
 core::ServerResult Dispatcher::saveChanges(Database &db, const Arguments &args)

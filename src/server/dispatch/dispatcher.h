@@ -5,6 +5,7 @@
 #include "server/auth/operator.h"
 #include "server/dispatch/reply.h"
 #include "server/dispatch/sessioninfo.h"
+#include "server/rules/listinglimits.h"
 
 #include <functional>
 
@@ -26,6 +27,15 @@ public:
     Dispatcher(ConnectionProvider &connection, SessionInfo &session, GroupCommitWriter *writer = nullptr)
         : m_connection(connection), m_session(session), m_writer(writer)
     {
+    }
+
+    // Lists: their limits, and where the parts of an answer in parts go (for a request with
+    // "parts": true; without a sender every answer is one frame).
+    using PartFrameSender = std::function<bool(quint64 id, const QByteArray &packet)>;
+    void setListing(const ListingLimits &limits, PartFrameSender sendPart)
+    {
+        m_listing = limits;
+        m_sendPart = std::move(sendPart);
     }
 
     Reply handle(const core::RpcRequest &request);
@@ -50,7 +60,7 @@ private:
     };
     static const QList<ExpenseMethod> &expenseMethods();
 
-    Reply callExpenseMethod(quint64 id, const QString &method, const QCborArray &args);
+    Reply callExpenseMethod(const core::RpcRequest &request);
     QCborValue callSessionMethod(const QString &method, const QCborArray &args);
     core::ServerResult saveChanges(Database &db, const Arguments &args);
     // The signed-in operator as stored now; a fault when the connection has not signed in or
@@ -62,6 +72,8 @@ private:
     ConnectionProvider &m_connection;
     SessionInfo &m_session;
     GroupCommitWriter *m_writer;
+    ListingLimits m_listing;
+    PartFrameSender m_sendPart;
 };
 
 } // namespace server

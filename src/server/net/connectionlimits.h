@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/framing.h"
+#include "server/rules/listinglimits.h"
 
 namespace server {
 
@@ -21,6 +22,8 @@ struct ConnectionLimits
     core::ItemShapeLimits requestShape;
     // Connections from one peer address at a time, so one machine cannot take every place.
     int maxConnectionsPerPeer = 32;
+    // How many postings a list answer may carry and how it is cut into parts.
+    ListingLimits listing;
 };
 
 } // namespace server

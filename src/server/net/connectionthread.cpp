@@ -2,6 +2,7 @@
 
 #include "server/app/log.h"
 #include "core/framing.h"
+#include "core/packetencoder.h"
 #include "server/dispatch/dispatcher.h"
 #include "server/net/memorybudget.h"
 #include "server/net/tlscredentials.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QtEndian>
 
 #include <cerrno>
 
@@ -159,7 +161,31 @@ void ConnectionThread::run()
     }
 
     ConnectionProvider connection(m_settings.address, QStringLiteral("conexao-%1").arg(m_connectionId));
+    // The parts of a list answer leave as the rows are read, each a frame of its own.
+    enum class PartTrouble { None, Gone, NoMemory };
+    PartTrouble partTrouble = PartTrouble::None;
+    const auto sendPart = [&](quint64 id, const QByteArray &packet) {
+        if (m_stop) {
+            partTrouble = PartTrouble::Gone;
+            return false;
+        }
+        BudgetShare share(m_settings.budget);
+        if (!share.resize(packet.size() + 64)) {
+            partTrouble = PartTrouble::NoMemory;
+            return false;
+        }
+        const QByteArray prefix = core::encodedPartPrefix(id);
+        QByteArray head(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(prefix.size() + packet.size()), head.data());
+        head.append(prefix);
+        if (!sendAll(socket, head, limits.writeTimeoutMs) || !sendAll(socket, packet, limits.writeTimeoutMs)) {
+            partTrouble = PartTrouble::Gone;
+            return false;
+        }
+        return true;
+    };
     Dispatcher dispatcher(connection, session, m_settings.writer);
+    dispatcher.setListing(limits.listing, sendPart);
     core::FrameReader reader(limits.maxRequestBytes, false);
     BudgetShare buffered(m_settings.budget);
     // A connection that is not signed in (not yet, or no longer) must sign in within the
@@ -180,6 +206,7 @@ void ConnectionThread::run()
             return false;
         }
         Reply reply;
+        partTrouble = PartTrouble::None;
         Dispatcher::waitForSignInTurn(item, session);
         {
             BudgetShare decoding(m_settings.budget);
@@ -191,13 +218,25 @@ void ConnectionThread::run()
             if (!m_settings.pool) {
                 reply = dispatcher.handleItem(item);
             } else if (!m_settings.pool->run([&](ConnectionProvider &pooled) {
-                           reply = Dispatcher(pooled, session, m_settings.writer).handleItem(item);
+                           Dispatcher pooledDispatcher(pooled, session, m_settings.writer);
+                           pooledDispatcher.setListing(limits.listing, sendPart);
+                           reply = pooledDispatcher.handleItem(item);
                        })) {
                 const QCborValue id = item.toMap().value(QStringLiteral("id"));
                 reply = Reply::of(core::RpcResponse::failure(
                     id.isInteger() && id.toInteger() >= 0 ? quint64(id.toInteger()) : 0, kNoDatabaseSlot));
             }
             item = QCborValue();
+        }
+        if (partTrouble == PartTrouble::Gone) {
+            logLine(QStringLiteral("parte de uma resposta não lida pelo cliente; conexão encerrada (%1, %2)")
+                        .arg(session.describe(), session.peer));
+            return false;
+        }
+        if (partTrouble == PartTrouble::NoMemory) {
+            logLine(QStringLiteral("resposta em partes interrompida por falta de memória (%1, %2)")
+                        .arg(session.describe(), session.peer));
+            reply = Reply::of(core::RpcResponse::failure(reply.response.id, kNoMemory));
         }
         if (wasSignedIn && !session.signedIn)
             signedOutSince.start();

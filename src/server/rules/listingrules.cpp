@@ -10,6 +10,8 @@
 #include "server/storage/postinglistreader.h"
 #include "server/storage/storageerror.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <type_traits>
 
@@ -60,7 +62,7 @@ QByteArray ListingRules::list(const Criteria &c)
         filter.branches = branches->codes;
     if (!typeFilter->all())
         filter.types = *types;
-    return checkedSize(encode(filter));
+    return encode(filter);
 }
 
 namespace {
@@ -98,10 +100,16 @@ QByteArray ListingRules::encode(const PostingListReader::Filter &filter)
     const auto branches = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDFILIAL, NMFILIAL FROM FILIAL"));
     const auto centres = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDCENTCUST, NMCENTCUST FROM CENTCUST"));
     const auto types = namesOf<qint64>(m_db, QStringLiteral("SELECT CDTIPODESP, NMDESPESA FROM TIPODESP"));
+    const auto fail = [](const QString &text) { return core::ServerResult::fail(text).toCbor().toCbor(); };
 
     core::PacketEncoder out(packetfields::lancamentos());
     PostingListReader &r = *postings;
+    qint64 rows = 0;
     while (r.next()) {
+        if (++rows > m_limits.maxRows)
+            return fail(QStringLiteral("A consulta selecionou mais lançamentos do que uma resposta pode levar (no "
+                                       "máximo %1); restrinja o período ou os filtros.")
+                            .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(m_limits.maxRows)));
         const QByteArrayView company = r.utf8(C::Company);
         out.beginRow(13);
         const qint64 type = r.integer(C::Type);
@@ -122,19 +130,17 @@ QByteArray ListingRules::encode(const PostingListReader::Filter &filter)
         out.utf8Text(!r.isNull(C::Type) && typeName != types.constEnd() ? QByteArrayView(typeName.value()) : QByteArrayView());
         out.number(double(r.integer(C::Sequence)));
         out.endRow();
+        if (m_parts) {
+            if ((out.rowCount() >= m_limits.partRows || out.size() >= ListingLimits::kMaxPartBytes)
+                && !m_parts(out.takePart()))
+                return fail(QStringLiteral("Resposta abandonada.")); // the peer is gone: nobody reads this
+        } else if (out.size() > qsizetype(core::kMaxFrameSize) - 1024) {
+            // One frame holds at most 64 MiB; a client that reads no parts could not read more.
+            return fail(QStringLiteral(
+                "A consulta selecionou lançamentos demais para uma resposta; restrinja o período ou os filtros."));
+        }
     }
     return out.finish();
-}
-
-QByteArray ListingRules::checkedSize(QByteArray encoded)
-{
-    // A frame holds at most 64 MiB; the client could not read a larger answer.
-    if (encoded.size() > qsizetype(core::kMaxFrameSize) - 1024)
-        return core::ServerResult::fail(
-                   QStringLiteral("A consulta selecionou lançamentos demais para uma resposta; restrinja o período ou os filtros."))
-            .toCbor()
-            .toCbor();
-    return encoded;
 }
 
 } // namespace server
