@@ -92,6 +92,7 @@ public:
     void null() override { m_sink.null(); }
     void text(QByteArrayView utf8) override { m_sink.text(utf8); }
     void value(const QVariant &value) override { m_sink.value(value); }
+    void dateTime(const WallClock &reading) override { m_sink.dateTime(reading); }
     void discard() override { takeBack(); }
 
     void takeBack()
