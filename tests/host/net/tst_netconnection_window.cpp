@@ -1,4 +1,8 @@
+#include "host/data/clientdataset.h"
+#include "host/data/packetloader.h"
 #include "host/net/netconnection.h"
+#include "host/session.h"
+#include "support/demoserver.h"
 #include "support/scriptedui.h"
 
 #include <QElapsedTimer>
@@ -9,7 +13,8 @@
 #include <QtTest>
 
 // A server call seen from the window: a server that takes the connection and never answers
-// does not freeze the window, and the call ends with its message within its time-out.
+// does not freeze the window, and the call ends with its message within its time-out; a list
+// in parts lets the window paint between its parts.
 class tst_netconnection_window : public QObject
 {
     Q_OBJECT
@@ -94,6 +99,58 @@ private slots:
         QCOMPARE(clicks, 0);
         QVERIFY(!net.Connected());
         QTRY_VERIFY(handlerRan);
+    }
+
+    void shouldKeepPaintingBetweenThePartsOfAList()
+    {
+        // Given a server that sends a list a posting per part
+        DemoServer s(QStringLiteral("sqlite"));
+        s.server = std::make_unique<ServerProcess>(s.db.address(), true,
+                                                   QStringList{QStringLiteral("--list-part-rows"), QStringLiteral("1")});
+        QVERIFY2(s.server->start(), qPrintable(s.server->error()));
+        ScriptedUiServices ui;
+        PaintProbe window;
+        window.resize(300, 200);
+        auto *button = new QPushButton(QStringLiteral("Outro comando"), &window);
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TNetConnection net;
+        net.ServerName = QStringLiteral("QVR56200.rdmLancDesp");
+        net.SetHost(s.server->host());
+        net.SetPort(s.server->port());
+        Session::instance().sessionToken = s.server->sessionToken();
+        bool handlerRan = false;
+        net.SetCallObserver([&](const QString &, const QVariantList &) {
+            QTimer::singleShot(0, this, [&] { handlerRan = true; });
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
+                                                                button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                                                                Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5),
+                                                                button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                                                                Qt::NoButton, Qt::NoModifier));
+            window.callOut = true;
+            window.update();
+        });
+        // When the list is loaded
+        ClientDataSet cds;
+        PacketLoader loader(cds);
+        auto packet = net.AppServerCallPacket(QStringLiteral("GetLancamentos"),
+                                              {QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                                               QDateTime(QDate(2100, 1, 1), QTime(0, 0)), -0.001, 0.001,
+                                               QStringLiteral("T"), QStringLiteral("T"), QString()},
+                                              &loader);
+        window.callOut = false;
+        QVERIFY(packet.ok());
+        loader.finish(std::move(packet).value());
+        // Then it is whole, the window painted between its parts, and nothing else ran meanwhile
+        QCOMPARE(cds.RecordCount(), 38);
+        QVERIFY2(window.paintsDuringCall >= 30, qPrintable(QString::number(window.paintsDuringCall)));
+        QVERIFY(!handlerRan);
+        QCOMPARE(clicks, 0);
+        QTRY_VERIFY(handlerRan);
+        Session::instance().reset();
     }
 };
 
