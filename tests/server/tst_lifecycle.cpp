@@ -86,6 +86,10 @@ private slots:
                                                   "colchetes vai um endereço IPv6)";
         QTest::newRow("bad connections") << QStringList{"--max-connections", "0", db}
                                          << "opção --max-connections: \"0\" não é um número positivo";
+        QTest::newRow("no list rows") << QStringList{"--max-list-rows", "0", db}
+                                      << "opção --max-list-rows: \"0\" não é um número de 1 a 1000000000";
+        QTest::newRow("bad part rows") << QStringList{"--list-part-rows", "muitas", db}
+                                       << "opção --list-part-rows: \"muitas\" não é um número de 1 a 10000000";
     }
 
     void shouldAnswerEveryUsageErrorWithOneLineAndTheHint()

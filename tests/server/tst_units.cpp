@@ -126,6 +126,12 @@ private slots:
         QVERIFY(defaults.ok());
         QCOMPARE(defaults->port, quint16(8765));
         QCOMPARE(defaults->listenAddress, QHostAddress(QHostAddress::LocalHost));
+        QCOMPARE(defaults->limits.listing.maxRows, 5000000);
+        QCOMPARE(defaults->limits.listing.partRows, 10000);
+        auto lists = ServerOptions::parse({"--database=/tmp/x.db", "--max-list-rows", "12000000", "--list-part-rows", "500"});
+        QVERIFY(lists.ok());
+        QCOMPARE(lists->limits.listing.maxRows, 12000000);
+        QCOMPARE(lists->limits.listing.partRows, 500);
         QVERIFY(!ServerOptions::parse({"--listen", "nowhere.invalid:1", "--database", "x"}).ok());
         QVERIFY(!ServerOptions::parse({"--listen", "1234", "--database", "x"}).ok());
         auto ipv6 = ServerOptions::parse({"--listen", "[::1]:9001", "--database", "x"});

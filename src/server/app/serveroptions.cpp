@@ -194,7 +194,7 @@ core::Expected<ServerOptions> ServerOptions::parse(const QStringList &arguments)
         return R::failure(error);
     o.databasePool = int(value);
     value = double(o.limits.listing.maxRows);
-    if (const QString error = number("max-list-rows", 1, 1e12, &value); !error.isEmpty())
+    if (const QString error = number("max-list-rows", 1, 1e9, &value); !error.isEmpty())
         return R::failure(error);
     o.limits.listing.maxRows = qint64(value);
     value = o.limits.listing.partRows;
