@@ -18,10 +18,13 @@
 #include "host/session.h"
 
 #include <QDate>
+#include <QDialog>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+
+#include <functional>
 
 struct RecordedCall
 {
@@ -74,6 +77,45 @@ public:
         frmFiltroLancDesp = nullptr;
         delete frmLancDesp;
         frmLancDesp = nullptr;
+    }
+
+    // Where a test of the open dialog starts: a fresh session, no messages, a new expense screen
+    // and the dialog made by its silent reload, which said nothing.
+    bool openWithTheDialogLoaded()
+    {
+        resetSession();
+        env.ui.clearMessages();
+        if (!openExpense() || !silentRun() || !frmFiltroLancDesp) {
+            qWarning("the expense screen's silent reload did not make the filter dialog");
+            return false;
+        }
+        if (!env.ui.messages().isEmpty()) {
+            qWarning("the silent reload said: %s", qPrintable(env.ui.messageTexts().join(u'\n')));
+            return false;
+        }
+        return true;
+    }
+
+    // Shows the dialog in user mode, as the filter button does, and runs the steps while it is up.
+    void userMode(const std::function<void(TfrmFiltroLancDesp &)> &steps)
+    {
+        env.ui.queueModal([&](QDialog &d) {
+            auto &dlg = static_cast<TfrmFiltroLancDesp &>(d);
+            steps(dlg);
+            return dlg.result();
+        });
+        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("BOTAO_FILTRO"), QString());
+    }
+
+    // Rows of a list dataset whose key is one of the codes.
+    static QList<int> rowsWith(ClientDataSet &list, const QString &keyField, const QStringList &codes)
+    {
+        QList<int> rows;
+        const int index = list.FieldByName(keyField).Index();
+        for (int row = 0; row < list.RecordCount(); ++row)
+            if (codes.contains(list.ValueAt(row, index).toString()))
+                rows << row;
+        return rows;
     }
 
     // The expense screen's silent reload, under the action guard as every screen action runs:

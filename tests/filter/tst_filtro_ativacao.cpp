@@ -17,18 +17,6 @@
 
 namespace {
 
-using Step = std::function<void(TfrmFiltroLancDesp &)>;
-
-QList<int> rowsWith(ClientDataSet &list, const QString &keyField, const QStringList &codes)
-{
-    QList<int> rows;
-    const int index = list.FieldByName(keyField).Index();
-    for (int row = 0; row < list.RecordCount(); ++row)
-        if (codes.contains(list.ValueAt(row, index).toString()))
-            rows << row;
-    return rows;
-}
-
 // Types a date into a date box the way the person does: the digits, the mask does the rest.
 void typeDate(TDateEditPlus *box, const QDate &date)
 {
@@ -57,15 +45,7 @@ class tst_FiltroAtivacao : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(fx.start()); }
-    void init()
-    {
-        fx.resetSession();
-        fx.env.ui.clearMessages();
-        QVERIFY(fx.openExpense());
-        QVERIFY(fx.silentRun());
-        QVERIFY(frmFiltroLancDesp);
-        QVERIFY(fx.env.ui.messages().isEmpty());
-    }
+    void init() { QVERIFY(fx.openWithTheDialogLoaded()); }
     void cleanup()
     {
         QCOMPARE(fx.env.ui.pendingAnswers(), 0);
@@ -82,13 +62,13 @@ private slots:
         const QDate from = processing.addDays(-16);
         const QDate to = processing.addDays(-9);
 
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             typeDate(dlg.depDataIni, from);
             typeDate(dlg.depDataFin, to);
             QTest::mouseClick(dlg.rbtListaFili, Qt::LeftButton);
             QVERIFY(dlg.sbtFilial->isEnabled());
             fx.env.ui.queueMarkRows([](const QString &, ClientDataSet &list, const QList<int> &) {
-                return std::optional<QList<int>>(rowsWith(list, QStringLiteral("CDFILIAL"), {QStringLiteral("0002")}));
+                return std::optional<QList<int>>(FilterFixture::rowsWith(list, QStringLiteral("CDFILIAL"), {QStringLiteral("0002")}));
             });
             QTest::mouseClick(dlg.sbtFilial, Qt::LeftButton);
             // The list's window has closed and the dialog is the active window again.
@@ -121,7 +101,7 @@ private slots:
         QCOMPARE(list->RecordCount(), expected.toInt());
 
         // Shown again: the confirmed criteria.
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             QCOMPARE(dlg.depDataIni->Text(), dateText(from));
             QCOMPARE(dlg.depDataFin->Text(), dateText(to));
             QVERIFY(dlg.rbtListaFili->isChecked());
@@ -148,7 +128,7 @@ private slots:
         const QDate to(2026, 4, 30);
         QString confirmedFrom;
 
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             confirmedFrom = dlg.depDataIni->Text();
             typeDate(dlg.depDataIni, from);
             typeDate(dlg.depDataFin, to);
@@ -195,7 +175,7 @@ private slots:
         });
 
         // Closed without confirming: the next showing has the confirmed criteria again.
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             QCOMPARE(dlg.depDataIni->Text(), confirmedFrom);
             QVERIFY(dlg.rbtTodosTipo->isChecked());
             QVERIFY(dlg.rbtTodosFili->isChecked());
@@ -205,17 +185,6 @@ private slots:
     }
 
 private:
-    // Shows the dialog in user mode and runs the steps while it is up.
-    void userMode(const Step &steps)
-    {
-        fx.env.ui.queueModal([&](QDialog &d) {
-            auto &dlg = static_cast<TfrmFiltroLancDesp &>(d);
-            steps(dlg);
-            return dlg.result();
-        });
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("BOTAO_FILTRO"), QString());
-    }
-
     FilterFixture fx;
 };
 

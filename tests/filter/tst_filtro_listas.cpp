@@ -16,40 +16,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-using Step = std::function<void(TfrmFiltroLancDesp &)>;
-
-// Rows of a list dataset whose key is in the codes.
-QList<int> rowsWith(ClientDataSet &list, const QString &keyField, const QStringList &codes)
-{
-    QList<int> rows;
-    const int index = list.FieldByName(keyField).Index();
-    for (int row = 0; row < list.RecordCount(); ++row) {
-        QString key = list.ValueAt(row, index).toString();
-        if (codes.contains(key))
-            rows << row;
-    }
-    return rows;
-}
-
-} // namespace
-
 class tst_FiltroListas : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { QVERIFY(fx.start()); }
-    void init()
-    {
-        fx.resetSession();
-        fx.env.ui.clearMessages();
-        QVERIFY(fx.openExpense());
-        QVERIFY(fx.silentRun());
-        QVERIFY(frmFiltroLancDesp);
-        QVERIFY(fx.env.ui.messages().isEmpty());
-    }
+    void init() { QVERIFY(fx.openWithTheDialogLoaded()); }
     void cleanup() { fx.closeAll(); }
     void cleanupTestCase() { fx.closeAll(); fx.env.stop(); }
 
@@ -73,7 +46,7 @@ private slots:
         QFETCH(QString, focus);
 
         QString focused;
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             if (types)
                 dlg.rbtListaTipo->click();
             if (branches)
@@ -91,7 +64,7 @@ private slots:
     // "Lista" with nothing marked in the marked list leaves the selection empty.
     void nothingMarkedLeavesTheSelectionEmpty()
     {
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             dlg.rbtListaTipo->click();
             fx.env.ui.queueMarkRows(QList<int>{});
             dlg.sbtListTipo->click();
@@ -106,12 +79,12 @@ private slots:
     {
         const QStringList codes = {QStringLiteral("2"), QStringLiteral("4")};
         const qsizetype dialogs = fx.env.ui.dialogs().size();
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             QVERIFY(!dlg.sbtListTipo->isEnabled());
             dlg.rbtListaTipo->click();
             QVERIFY(dlg.sbtListTipo->isEnabled());
             fx.env.ui.queueMarkRows([&](const QString &, ClientDataSet &list, const QList<int> &) {
-                return std::optional<QList<int>>(rowsWith(list, QStringLiteral("CDTIPODESP"), codes));
+                return std::optional<QList<int>>(FilterFixture::rowsWith(list, QStringLiteral("CDTIPODESP"), codes));
             });
             dlg.sbtListTipo->click();
             dlg.sbtConfirma->click();
@@ -134,12 +107,12 @@ private slots:
     {
         const QStringList codes = {QStringLiteral("0002"), QStringLiteral("0004")};
         const qsizetype dialogs = fx.env.ui.dialogs().size();
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             QVERIFY(!dlg.sbtFilial->isEnabled());
             dlg.rbtListaFili->click();
             QVERIFY(dlg.sbtFilial->isEnabled());
             fx.env.ui.queueMarkRows([&](const QString &, ClientDataSet &list, const QList<int> &) {
-                return std::optional<QList<int>>(rowsWith(list, QStringLiteral("CDFILIAL"), codes));
+                return std::optional<QList<int>>(FilterFixture::rowsWith(list, QStringLiteral("CDFILIAL"), codes));
             });
             dlg.sbtFilial->click();
             dlg.sbtConfirma->click();
@@ -169,7 +142,7 @@ private slots:
         QFETCH(QString, method);
         const bool types = method == u"GetTpDesp";
         QList<int> offered;
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             QRadioButton *list = types ? dlg.rbtListaTipo : dlg.rbtListaFili;
             QAbstractButton *lookup = types ? static_cast<QAbstractButton *>(dlg.sbtListTipo)
                                             : static_cast<QAbstractButton *>(dlg.sbtFilial);
@@ -189,7 +162,7 @@ private slots:
     // "Lista" empties the selection, "Todos" makes it "T" and disables the lookup.
     void radioButtonsSetTheSelection()
     {
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             dlg.rbtListaTipo->click();
             fx.env.ui.queueMarkRows(QList<int>{0});
             dlg.sbtListTipo->click();
@@ -226,7 +199,7 @@ private slots:
         QCOMPARE(QSet<QString>(listed.begin(), listed.end()), QSet<QString>{QStringLiteral("0003")});
 
         bool usable = true;
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             usable = dlg.rbtTodosFili->isEnabled() || dlg.rbtListaFili->isEnabled() || dlg.sbtFilial->isEnabled();
             dlg.sbtFilial->click(); // disabled: no list opens
             dlg.nedValorFin->SetNumber(1000);
@@ -249,7 +222,7 @@ private slots:
     void closingWithoutConfirmingKeepsTheTypeSelection()
     {
         QFETCH(int, change);
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             dlg.rbtListaTipo->click();
             fx.env.ui.queueMarkRows(QList<int>{0, 2});
             dlg.sbtListTipo->click();
@@ -259,7 +232,7 @@ private slots:
         const QVariantList confirmed = fx.lastArgs(QStringLiteral("GetLancamentos"));
         QVERIFY(!confirmed.value(6).toString().isEmpty());
 
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             QVERIFY(dlg.rbtListaTipo->isChecked());
             if (change == 0) {
                 dlg.rbtTodosTipo->click();
@@ -294,7 +267,7 @@ private slots:
     void closingWithoutConfirmingKeepsTheBranchSelection()
     {
         QFETCH(int, change);
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             dlg.rbtListaFili->click();
             fx.env.ui.queueMarkRows(QList<int>{1});
             dlg.sbtFilial->click();
@@ -304,7 +277,7 @@ private slots:
         const QVariantList confirmed = fx.lastArgs(QStringLiteral("GetLancamentos"));
         QCOMPARE(confirmed.value(5).toString(), QStringLiteral("0002"));
 
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             if (change == 0) {
                 dlg.rbtTodosFili->click();
             } else {
@@ -356,7 +329,7 @@ private:
     QList<int> offeredMarks(TBtnPesquisa *lookup)
     {
         QList<int> offered;
-        userMode([&](TfrmFiltroLancDesp &dlg) {
+        fx.userMode([&](TfrmFiltroLancDesp &dlg) {
             fx.env.ui.queueMarkRows([&](const QString &, ClientDataSet &, const QList<int> &marked) {
                 offered = marked;
                 return std::optional<QList<int>>();
@@ -365,17 +338,6 @@ private:
             dlg.close();
         });
         return offered;
-    }
-
-    // Shows the dialog in user mode and runs the steps while it is up.
-    void userMode(const Step &steps)
-    {
-        fx.env.ui.queueModal([&](QDialog &d) {
-            auto &dlg = static_cast<TfrmFiltroLancDesp &>(d);
-            steps(dlg);
-            return dlg.result();
-        });
-        CriaFiltroLancDesp(frmFiltroLancDesp, nullptr, QStringLiteral("BOTAO_FILTRO"), QString());
     }
 
     FilterFixture fx;
