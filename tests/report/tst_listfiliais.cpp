@@ -1,7 +1,7 @@
 // The cash-book report screen as the expense screen's print command opens it: modal, on the
 // expense screen's connection to the real server on a demo database, with the report engine
 // rendering the chosen layout into a PDF file through the scripted UI services.
-#include "support/expensefixture.h"
+#include "listfiliaisfixture.h"
 
 #include "host/abort.h"
 #include "host/data/clientdataset.h"
@@ -18,13 +18,10 @@
 #include "report/tfrmlistfiliais.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -36,11 +33,7 @@ const QString kDespesasPeriodo = QStringLiteral("Despesas do período");
 
 QString pdfText(const QString &pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return ListFiliaisFixture::pdfText(pdf);
 }
 
 QString br(const QDate &date)
@@ -96,17 +89,17 @@ private slots:
     void shouldOpenWithoutDefaultsWhenTheServerIsDown(); // last: restarts the server
 
 private:
-    // Opens the screen as the print command does (CriaListFiliais) and runs the body while it is
-    // up; the modal screen is closed (its close handler runs) before CriaListFiliais returns.
-    void withScreen(const std::function<void(TfrmListFiliais &)> &body);
+    void withScreen(const std::function<void(TfrmListFiliais &)> &body) { fx.withScreen(body); }
     // Clicks a command of the base form by its button, as the person does.
     void click(TfrmListFiliais &form, const char *button);
-    void chooseLayout(TfrmListFiliais &form, const QString &title);
+    static void chooseLayout(TfrmListFiliais &form, const QString &title)
+    {
+        ListFiliaisFixture::chooseLayout(form, title);
+    }
     // The values the screen gives a layout's query parameters.
     ReportParams paramsOf(TfrmListFiliais &form, const QString &layoutTitle);
 
-    ExpenseFixture fx;
-    QTemporaryDir m_reports;
+    ListFiliaisFixture fx;
     QStringList m_calls; // "method(arg, arg)" of every server call
     qsizetype m_reportsBefore = 0;
     qsizetype m_dialogsBefore = 0;
@@ -118,21 +111,9 @@ private:
 
 void TestListFiliais::initTestCase()
 {
-    // A reports folder of the test's own, so layouts written by a test never reach the tree.
-    QVERIFY(m_reports.isValid());
-    const QString source = QStringLiteral(GESTAO_SOURCE_DIR "/reports/QVR562");
-    QVERIFY(QDir().mkpath(m_reports.filePath(QStringLiteral("QVR562"))));
-    for (const QString &name : QDir(source).entryList({QStringLiteral("*.json")}, QDir::Files))
-        QVERIFY(QFile::copy(source + u'/' + name, m_reports.filePath(QStringLiteral("QVR562/") + name)));
-    qputenv("GESTAO_REPORTS_DIR", m_reports.path().toLocal8Bit());
-
-    QVERIFY(fx.start());
-    Session::instance().branch = QStringLiteral("0001");
-    Session::instance().operatorName = QStringLiteral("teste");
+    QVERIFY(fx.startOnTheExpenseScreen());
     m_proc = DataProc(QStringLiteral("0001"));
     QVERIFY(m_proc.isValid());
-    QVERIFY(fx.openScreen());
-    QTRY_VERIFY_WITH_TIMEOUT(!frmLancDesp->PrimeiraAtivacaoPendente(), 30000);
     frmLancDesp->netLancDesp->SetCallObserver([this](const QString &method, const QVariantList &args) {
         QStringList shown;
         for (const QVariant &a : args)
@@ -163,26 +144,6 @@ void TestListFiliais::cleanupTestCase()
     fx.stop();
 }
 
-void TestListFiliais::withScreen(const std::function<void(TfrmListFiliais &)> &body)
-{
-    bool ran = false;
-    fx.ui.queueModal([&](QDialog &dialog) {
-        ran = true;
-        [&] {
-            auto &form = static_cast<TfrmListFiliais &>(dialog);
-            // The modal window has been shown and activated: its activation steps ran.
-            QTRY_VERIFY_WITH_TIMEOUT(!form.PrimeiraAtivacaoPendente(), 30000);
-            body(form);
-        }();
-        return int(QDialog::Rejected);
-    });
-    CriaListFiliais();
-    QVERIFY(ran);
-    // Closing the modal screen ran its close handler and freed it.
-    QVERIFY(!boIdCriado);
-    QTRY_VERIFY(!frmListFiliais);
-}
-
 void TestListFiliais::click(TfrmListFiliais &form, const char *button)
 {
     auto *b = form.findChild<QAbstractButton *>(QString::fromLatin1(button));
@@ -190,13 +151,6 @@ void TestListFiliais::click(TfrmListFiliais &form, const char *button)
     QVERIFY2(b->isEnabled(), button);
     QTest::mouseClick(b, Qt::LeftButton);
     QApplication::processEvents();
-}
-
-void TestListFiliais::chooseLayout(TfrmListFiliais &form, const QString &title)
-{
-    const int index = form.cbbReportNames->findText(title);
-    QVERIFY2(index >= 0, qPrintable(title));
-    form.cbbReportNames->setCurrentIndex(index);
 }
 
 ReportParams TestListFiliais::paramsOf(TfrmListFiliais &form, const QString &layoutTitle)
@@ -448,7 +402,7 @@ void TestListFiliais::shouldStopALayoutWithoutTheDates()
     for (QString &sql : layout.queries)
         sql.replace(QStringLiteral(" AND L.DTLANCDESP <= :P_DTFINAL"), QString());
     QVERIFY2(validateReportLayout(layout).isEmpty(), qPrintable(validateReportLayout(layout).join(u'\n')));
-    const QString path = m_reports.filePath(QStringLiteral("QVR562/so-data-inicial.json"));
+    const QString path = fx.reportsFolder() + QStringLiteral("/QVR562/so-data-inicial.json");
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

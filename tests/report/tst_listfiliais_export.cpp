@@ -1,7 +1,7 @@
 // The cash book to a spreadsheet from its screen: the same parameter checks as printing, a name
 // with the period, one sheet (or CSV block) per branch and cost centre whose closing balances
 // are those the PDF shows, in the same order, and running balances that add up.
-#include "support/expensefixture.h"
+#include "listfiliaisfixture.h"
 #include "support/spreadsheetreadback.h"
 
 #include "host/ui/tdateeditplus.h"
@@ -10,9 +10,7 @@
 #include "report/tfrmlistfiliais.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,13 +24,9 @@ namespace {
 // The amounts of the lines of the PDF that start with the label, in page order.
 QStringList pdfAmountsAfter(const QString &pdf, const QString &label)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
     QStringList amounts;
     static const QRegularExpression last(QStringLiteral("(-?[0-9.]+,[0-9]{2})\\s*$"));
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+    for (const QString &line : ListFiliaisFixture::pdfText(pdf).split(u'\n')) {
         if (!line.trimmed().startsWith(label))
             continue;
         if (const auto m = last.match(line); m.hasMatch())
@@ -72,41 +66,16 @@ private slots:
     void shouldCheckTheParametersBeforeExporting();
 
 private:
-    void withScreen(const std::function<void(TfrmListFiliais &)> &body);
-    void chooseLivroCaixa(TfrmListFiliais &f)
-    {
-        f.cbbReportNames->setCurrentIndex(f.cbbReportNames->findText(QStringLiteral("Livro Caixa")));
-        QVERIFY(f.cbbReportNames->currentIndex() >= 0);
-    }
+    void withScreen(const std::function<void(TfrmListFiliais &)> &body) { fx.withScreen(body); }
+    static void chooseLivroCaixa(TfrmListFiliais &f) { ListFiliaisFixture::chooseLayout(f, QStringLiteral("Livro Caixa")); }
 
-    ExpenseFixture fx;
+    ListFiliaisFixture fx;
     QTemporaryDir m_dir;
 };
 
 void TestListFiliaisExport::initTestCase()
 {
-    qputenv("GESTAO_REPORTS_DIR", QByteArray(GESTAO_SOURCE_DIR "/reports"));
-    QVERIFY(fx.start());
-    Session::instance().branch = QStringLiteral("0001");
-    Session::instance().operatorName = QStringLiteral("teste");
-    QVERIFY(fx.openScreen());
-    QTRY_VERIFY_WITH_TIMEOUT(!frmLancDesp->PrimeiraAtivacaoPendente(), 30000);
-}
-
-void TestListFiliaisExport::withScreen(const std::function<void(TfrmListFiliais &)> &body)
-{
-    bool ran = false;
-    fx.ui.queueModal([&](QDialog &dialog) {
-        ran = true;
-        [&] {
-            auto &form = static_cast<TfrmListFiliais &>(dialog);
-            QTRY_VERIFY_WITH_TIMEOUT(!form.PrimeiraAtivacaoPendente(), 30000);
-            body(form);
-        }();
-        return int(QDialog::Rejected);
-    });
-    CriaListFiliais();
-    QVERIFY(ran);
+    QVERIFY(fx.startOnTheExpenseScreen());
 }
 
 void TestListFiliaisExport::shouldExportTheClosingBalancesOfThePdf()
