@@ -2,6 +2,7 @@
 
 #include "shell/changepassworddialog.h"
 
+#include "core/databaseaddress.h"
 #include "host/forms/tfrmpadrao.h"
 #include "host/guard.h"
 #include "host/help/manual.h"
@@ -9,7 +10,6 @@
 #include "host/shellcontext.h"
 #include "host/ui/uiservices.h"
 #include "shell/moduleopener.h"
-#include "shell/sessionconfig.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -190,7 +190,7 @@ QString HostMainWindow::aboutText()
     const Session &session = Session::instance();
     const QString database = session.databaseAddress.isEmpty()
                                  ? QStringLiteral("(não configurado)")
-                                 : displayableDatabaseAddress(session.databaseAddress);
+                                 : core::DatabaseAddress::redact(session.databaseAddress);
     const QString op = Operador();
     return QStringLiteral("Gestão — Lançamento de Despesas\n"
                           "Versão %1\n\n"

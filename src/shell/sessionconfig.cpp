@@ -4,8 +4,6 @@
 
 #include <QFileInfo>
 #include <QSettings>
-#include <QUrl>
-#include <QUrlQuery>
 
 core::Expected<std::unique_ptr<QSettings>> openSessionSettings(const QString &configFile)
 {
@@ -97,20 +95,4 @@ void applySessionConfig(const SessionConfig &config)
     session.serverTimeoutSeconds = config.serverTimeoutSeconds;
     session.serverCaFile = config.serverCaFile;
     session.serverCertificateFile = config.serverCertificateFile;
-}
-
-QString displayableDatabaseAddress(const QString &address)
-{
-    if (!address.contains(QStringLiteral("://")))
-        return address;
-    QUrl url(address);
-    if (!url.isValid())
-        return QStringLiteral("(endereço inválido)");
-    url.setPassword(QString());
-    QUrlQuery query(url);
-    if (query.hasQueryItem(QStringLiteral("password"))) {
-        query.removeAllQueryItems(QStringLiteral("password"));
-        url.setQuery(query);
-    }
-    return url.toString();
 }

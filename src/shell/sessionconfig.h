@@ -34,6 +34,3 @@ core::Expected<SessionConfig> resolveSessionConfig(QSettings &settings, const Sh
 
 // Hands the configuration to the host framework's session.
 void applySessionConfig(const SessionConfig &config);
-
-// The database address as it may be shown: a password in it never reaches the screen or a log.
-QString displayableDatabaseAddress(const QString &address);

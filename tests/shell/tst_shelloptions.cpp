@@ -1,5 +1,8 @@
+#include "shell/hostmainwindow.h"
 #include "shell/sessionconfig.h"
 #include "shell/shelloptions.h"
+
+#include "host/session.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -189,23 +192,33 @@ private slots:
         QVERIFY(config.error().startsWith(QStringLiteral("configuração sessao/porta:")));
     }
 
+    // The session's database address as the "Sobre" box shows it: everything but the password,
+    // which stands masked.
     void shouldNeverShowTheDatabasePassword_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("shown");
         QTest::newRow("sqlite") << "/srv/gestao.db" << "/srv/gestao.db";
         QTest::newRow("url password") << "postgresql://gestao:segredo@db:5432/gestao"
-                                      << "postgresql://gestao@db:5432/gestao";
+                                      << "postgresql://gestao:***@db:5432/gestao";
         QTest::newRow("query password") << "postgresql://db/gestao?user=gestao&password=segredo"
-                                        << "postgresql://db/gestao?user=gestao";
+                                        << "postgresql://gestao:***@db/gestao";
+        QTest::newRow("no password") << "postgresql://gestao@db:5432/gestao" << "postgresql://gestao@db:5432/gestao";
+        QTest::newRow("not an address it reads") << "mysql://gestao:segredo@db/gestao" << "mysql://gestao:***@db/gestao";
     }
 
     void shouldNeverShowTheDatabasePassword()
     {
         QFETCH(QString, address);
         QFETCH(QString, shown);
-        QCOMPARE(displayableDatabaseAddress(address), shown);
-        QVERIFY(!displayableDatabaseAddress(address).contains(QStringLiteral("segredo")));
+        Session &session = Session::instance();
+        const Session before = session;
+        session.branch.clear(); // no processing date to look up
+        session.databaseAddress = address;
+        const QString about = HostMainWindow::aboutText();
+        session = before;
+        QVERIFY2(about.split(u'\n').contains(QStringLiteral("Banco de dados: ") + shown), qPrintable(about));
+        QVERIFY(!about.contains(QStringLiteral("segredo")));
     }
 
     void shouldLeaveQtsOwnOptionsToQt()
