@@ -56,10 +56,21 @@ bool skipItem(QCborStreamReader &reader)
 // checks the whole text.
 bool readUtf8(QCborStreamReader &reader, QByteArray *out)
 {
+    constexpr qsizetype kDirectChunk = 1 << 20;
     out->resize(0);
     const bool chunked = !reader.isLengthKnown();
     while (true) {
         const qsizetype size = std::max<qsizetype>(reader.currentStringChunkSize(), 0);
+        if (size > kDirectChunk) {
+            // A length this large may be a lie: readString() checks it against the bytes there
+            // before making room for it.
+            const auto text = reader.readString();
+            if (text.status == QCborStreamReader::Ok) {
+                out->append(text.data.toUtf8());
+                continue;
+            }
+            return text.status == QCborStreamReader::EndOfString;
+        }
         const qsizetype old = out->size();
         out->resize(old + size);
         const auto chunk = reader.readStringChunk(out->data() + old, size);
@@ -469,9 +480,13 @@ QString malformed(QCborError error)
     return QStringLiteral("CBOR malformado: %1").arg(error.toString());
 }
 
-// Moves past one item as QCborValue::fromCbor reads it. False with *error set where it would
-// stop: the reader's own errors, a text chunk that is not UTF-8, nesting beyond its limit.
-bool skipAsValue(QCborStreamReader &r, int remainingDepth, QByteArray &chunk, QString *error)
+// A string chunk of this many bytes or more is too large for QCborValue, whatever follows it.
+constexpr qsizetype kValueChunkLimit = std::numeric_limits<qsizetype>::max() - 8;
+
+// Moves past one item of the body as QCborValue::fromCbor reads it. False with *error set where
+// it would stop: the reader's own errors, a text chunk that is not UTF-8, a chunk larger than it
+// holds or than the body, nesting beyond its limit.
+bool skipAsValue(QCborStreamReader &r, qsizetype bodySize, int remainingDepth, QByteArray &chunk, QString *error)
 {
     if (r.lastError() != QCborError::NoError)
         return *error = malformed(r), false;
@@ -483,7 +498,7 @@ bool skipAsValue(QCborStreamReader &r, int remainingDepth, QByteArray &chunk, QS
         if (!r.enterContainer())
             return *error = malformed(r), false;
         while (r.hasNext()) {
-            if (!skipAsValue(r, remainingDepth - 1, chunk, error))
+            if (!skipAsValue(r, bodySize, remainingDepth - 1, chunk, error))
                 return false;
         }
         if (r.lastError() != QCborError::NoError || !r.leaveContainer())
@@ -494,14 +509,18 @@ bool skipAsValue(QCborStreamReader &r, int remainingDepth, QByteArray &chunk, QS
             return *error = malformed(QCborError{QCborError::NestingTooDeep}), false;
         if (!r.next())
             return *error = malformed(r), false;
-        return skipAsValue(r, remainingDepth - 1, chunk, error);
+        return skipAsValue(r, bodySize, remainingDepth - 1, chunk, error);
     case QCborStreamReader::String:
     case QCborStreamReader::ByteArray: {
         const bool text = r.isString();
         while (true) {
             const qsizetype size = r.currentStringChunkSize();
-            if (size < 0)
+            if (size < 0 && r.lastError() != QCborError::NoError)
                 return *error = malformed(r), false;
+            if (size < 0 || size >= kValueChunkLimit)
+                return *error = malformed(QCborError{QCborError::DataTooLarge}), false;
+            if (size > bodySize) // room is made only for bytes that are there
+                return *error = malformed(QCborError{QCborError::EndOfFile}), false;
             chunk.resize(size);
             const auto read = r.readStringChunk(chunk.data(), size);
             if (read.status == QCborStreamReader::EndOfString)
@@ -524,7 +543,7 @@ bool isOneValue(const QByteArray &body, QString *error)
 {
     QCborStreamReader r(body);
     QByteArray chunk;
-    if (!skipAsValue(r, kValueNestingLimit, chunk, error))
+    if (!skipAsValue(r, body.size(), kValueNestingLimit, chunk, error))
         return false;
     if (r.currentOffset() != body.size()) {
         *error = QStringLiteral("quadro com bytes além de um item CBOR");

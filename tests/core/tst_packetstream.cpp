@@ -368,6 +368,24 @@ private:
         c.append({"array longer than the bytes", withData(packetOf(Cbor().head(4, 1000000).bytes)), "no answer"});
         c.append({"array of impossible length",
                   withData(packetOf(Cbor().head(4, ~quint64(0), 8).bytes)), "no answer"});
+        c.append({"bytes of a length beyond any", withId(4, Cbor().text("fault").head(2, 0x7ffffffffffffff7u, 8).bytes, 2),
+                  "no answer"});
+        c.append({"text just short of that length",
+                  withRow(Cbor().head(4, 2).head(3, 0x7ffffffffffffff6u, 8).text("x").head(0, 1).bytes), "no answer"});
+        c.append({"text far longer than the body", withId(4, Cbor().text("fault").head(3, 0x0400000039a46269u, 8).bytes, 2),
+                  "no answer"});
+        c.append({"row text far longer than the body",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::String}}).toCbor())
+                               .text("rows").head(4, 1).head(4, 1).head(3, 0x0400000039a46269u, 8).text("x").bytes),
+                  "no answer"});
+        c.append({"row text in chunks, one of them long",
+                  withData(Cbor().head(5, 2).text("fields").raw(fieldsToCbor({{a, FieldType::String}}).toCbor())
+                               .text("rows").head(4, 1).head(4, 1).byte(0x7f).text(QString(700000, u'ç'))
+                               .text("fim").byte(0xff).bytes),
+                  "packet"});
+        c.append({"chunk far longer than the body",
+                  withId(4, Cbor().text("fault").byte(0x7f).head(3, 0x0400000039a46269u, 8).byte(0xff).bytes, 2),
+                  "no answer"});
         c.append({"text longer than the bytes", withId(4, Cbor().text("fault").head(3, 1u << 30).text("x").bytes, 2),
                   "no answer"});
         // the envelope
