@@ -21,7 +21,10 @@ bool needsQuotes(std::string_view text)
         return false;
     if (text.front() == ' ' || text.back() == ' ')
         return true;
-    return text.find_first_of(";\"\n\r") != std::string_view::npos;
+    for (const char c : text) // one pass: find_first_of would search the four for every byte
+        if (c == ';' || c == '"' || c == '\n' || c == '\r')
+            return true;
+    return false;
 }
 
 void appendUtf8(std::string &out, std::string_view utf8)

@@ -306,15 +306,16 @@ WriteStatus writeXlsx(const Workbook &book, QIODevice &out, const Progress &prog
         const PieceOf &of = pieces[size_t(index)];
         const Sheet &sheet = book.sheets[of.sheet];
         const SheetPlan &plan = plans[size_t(of.sheet)];
-        std::string xml;
-        std::vector<Cell> cells;
+        // Each thread keeps its buffers from one piece to the next.
+        thread_local std::string xml;
+        thread_local std::vector<Cell> cells;
+        xml.clear();
         if (of.firstRow == -1) {
-            xml = sheetHead(sheet, plan, of.sheet == 0);
+            xml += sheetHead(sheet, plan, of.sheet == 0);
         } else if (of.firstRow == -2) {
-            xml = sheetTail(plan);
+            xml += sheetTail(plan);
         } else {
             RowWriter writer(plan.columns);
-            xml.reserve(size_t(kRowsPerPiece) * 48 * size_t(std::max(plan.columns, 1)));
             const int end = std::min(plan.rows, of.firstRow + kRowsPerPiece);
             for (int r = of.firstRow; r < end; ++r) {
                 cells.clear();

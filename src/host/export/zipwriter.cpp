@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace spreadsheet {
 
@@ -30,7 +31,8 @@ void le32(QByteArray &out, quint32 v)
         out.append(char((v >> (8 * i)) & 0xFF));
 }
 
-// A raw deflate stream of its own for each piece.
+// A raw deflate stream per thread, reset for every piece, with room for its output: the pieces
+// of one export reuse it rather than clearing fresh memory for each.
 class Deflater
 {
 public:
@@ -45,26 +47,30 @@ public:
 
     void compress(std::string_view raw, std::string &out)
     {
-        out.resize(size_t(deflateBound(&m_stream, uLong(raw.size()))) + 16);
+        deflateReset(&m_stream);
+        const size_t bound = size_t(deflateBound(&m_stream, uLong(raw.size()))) + 16;
+        if (m_buffer.size() < bound)
+            m_buffer.resize(bound);
         m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.data()));
         m_stream.avail_in = uInt(raw.size());
         size_t used = 0;
         for (;;) {
-            m_stream.next_out = reinterpret_cast<Bytef *>(out.data() + used);
-            m_stream.avail_out = uInt(out.size() - used);
+            m_stream.next_out = reinterpret_cast<Bytef *>(m_buffer.data() + used);
+            m_stream.avail_out = uInt(m_buffer.size() - used);
             const int rc = deflate(&m_stream, Z_SYNC_FLUSH);
-            used = out.size() - m_stream.avail_out;
+            used = m_buffer.size() - m_stream.avail_out;
             if (rc != Z_OK && rc != Z_BUF_ERROR)
                 throw std::runtime_error("deflate");
             if (m_stream.avail_in == 0 && m_stream.avail_out > 0)
                 break;
-            out.append(out.size() / 2 + 4096, '\0');
+            m_buffer.resize(m_buffer.size() + m_buffer.size() / 2 + 4096);
         }
-        out.erase(used);
+        out.assign(m_buffer.data(), used);
     }
 
 private:
     z_stream m_stream{};
+    std::vector<char> m_buffer;
 };
 
 } // namespace
@@ -73,7 +79,7 @@ void deflatePiece(std::string_view raw, Piece &piece)
 {
     if (raw.size() > std::numeric_limits<uInt>::max())
         throw std::length_error("deflatePiece");
-    Deflater deflater;
+    thread_local Deflater deflater;
     deflater.compress(raw, piece.bytes);
     piece.crc = crc32(0L, reinterpret_cast<const Bytef *>(raw.data()), uInt(raw.size()));
     piece.rawSize = raw.size();
