@@ -5,6 +5,7 @@
 #include "core/packetencoder.h"
 #include "server/dispatch/dispatcher.h"
 #include "server/net/memorybudget.h"
+#include "server/net/partrelay.h"
 #include "server/net/tlscredentials.h"
 #include "server/storage/connectionprovider.h"
 #include "server/storage/databasepool.h"
@@ -186,6 +187,31 @@ void ConnectionThread::run()
     };
     Dispatcher dispatcher(connection, session, m_settings.writer);
     dispatcher.setListing(limits.listing, sendPart);
+    // With a database pool the request runs on a thread of the pool: the parts of its answer
+    // come back to this thread, which alone touches the socket.
+    PartRelay relay;
+    Reply pooledReply;
+    const auto runPooled = [&](const QCborValue &item) {
+        bool ran = false;
+        const bool inParts = item.toMap().value(QStringLiteral("parts")).isTrue();
+        const auto work = [&] {
+            ran = m_settings.pool->run([&](ConnectionProvider &pooled) {
+                Dispatcher pooledDispatcher(pooled, session, m_settings.writer);
+                if (inParts)
+                    pooledDispatcher.setListing(limits.listing, [&relay](quint64 id, const QByteArray &packet) {
+                        return relay.relay(id, packet);
+                    });
+                else
+                    pooledDispatcher.setListing(limits.listing, {});
+                pooledReply = pooledDispatcher.handleItem(item);
+            });
+        };
+        if (inParts)
+            relay.serve(work, sendPart);
+        else
+            work();
+        return ran;
+    };
     core::FrameReader reader(limits.maxRequestBytes, false);
     BudgetShare buffered(m_settings.budget);
     // A connection that is not signed in (not yet, or no longer) must sign in within the
@@ -217,11 +243,9 @@ void ConnectionThread::run()
             }
             if (!m_settings.pool) {
                 reply = dispatcher.handleItem(item);
-            } else if (!m_settings.pool->run([&](ConnectionProvider &pooled) {
-                           Dispatcher pooledDispatcher(pooled, session, m_settings.writer);
-                           pooledDispatcher.setListing(limits.listing, sendPart);
-                           reply = pooledDispatcher.handleItem(item);
-                       })) {
+            } else if (runPooled(item)) {
+                reply = std::move(pooledReply);
+            } else {
                 const QCborValue id = item.toMap().value(QStringLiteral("id"));
                 reply = Reply::of(core::RpcResponse::failure(
                     id.isInteger() && id.toInteger() >= 0 ? quint64(id.toInteger()) : 0, kNoDatabaseSlot));

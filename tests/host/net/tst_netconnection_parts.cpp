@@ -4,6 +4,10 @@
 #include "host/session.h"
 #include "support/cuttingproxy.h"
 #include "support/demoserver.h"
+#include "support/testcertificates.h"
+#include "support/testsessions.h"
+
+#include <QCborMap>
 
 #include "core/datapacket.h"
 #include "core/serverresult.h"
@@ -92,6 +96,47 @@ private slots:
         QCOMPARE(cds.ToPacket().rows, expected);
         QVERIFY(rows.ok());
         QCOMPARE(rows->rows, expected);
+    }
+
+    void shouldLoadAListSentInPartsOverTls_data() { addDatabaseKinds(); }
+    void shouldLoadAListSentInPartsOverTls()
+    {
+        // Given a server that speaks TLS (on PostgreSQL with its database pool)
+        QFETCH(QString, kind);
+        TestCertificates certificates;
+        QVERIFY2(certificates.ok(), qPrintable(certificates.error()));
+        DemoServer s(kind);
+        if (!s.db.available())
+            QSKIP(qPrintable(s.db.skipReason()));
+        QVERIFY2(startWith(s, {QStringLiteral("--list-part-rows"), QStringLiteral("6"), QStringLiteral("--tls-cert"),
+                               certificates.serverCertificate(), QStringLiteral("--tls-key"), certificates.serverKey()}),
+                 qPrintable(s.server->error()));
+        QVERIFY(addPostings(s.db));
+        TNetConnection session;
+        session.ServerName = QStringLiteral("session");
+        session.SetHost(s.server->host());
+        session.SetPort(s.server->port());
+        session.SetServerTrust(TServerTrust{certificates.caFile(), {}});
+        Session::instance().sessionToken.clear();
+        Session::instance().sessionToken =
+            session.AppServerCall(QStringLiteral("signIn"), {testsessions::kLogin, testsessions::kPassword, testsessions::kWorkstation})
+                .toMap()
+                .value(QStringLiteral("data"))
+                .toMap()
+                .value(QStringLiteral("token"))
+                .toString();
+        QVERIFY(!Session::instance().sessionToken.isEmpty());
+        TNetConnection net;
+        net.ServerName = QStringLiteral("QVR56200.rdmLancDesp");
+        net.SetHost(s.server->host());
+        net.SetPort(s.server->port());
+        net.SetServerTrust(TServerTrust{certificates.caFile(), {}});
+        // When the list is loaded in its parts, Then it is the one-frame list, row for row
+        const QList<core::Row> expected = singleFrameRows(net, listArgs());
+        QCOMPARE(expected.size(), 100);
+        ClientDataSet cds;
+        load(net, cds, listArgs());
+        QCOMPARE(cds.ToPacket().rows, expected);
     }
 
     void shouldLeaveTheDatasetAsItWasWhenTheConnectionBreaksMidway_data()
