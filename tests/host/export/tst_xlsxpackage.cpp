@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -28,6 +29,7 @@ private slots:
     void shouldReadBackEveryTextAsWritten_data();
     void shouldReadBackEveryTextAsWritten();
     void shouldCutTextsAtTheLongestACellHolds();
+    void shouldGiveWellFormedXmlWhateverTheBytes();
     void shouldNameColumnsAsSpreadsheetsDo();
     void shouldHandOverPiecesInTheirOrder_data();
     void shouldHandOverPiecesInTheirOrder();
@@ -97,6 +99,25 @@ void TestXlsxPackage::shouldCutTextsAtTheLongestACellHolds()
     std::string out;
     xlsx::appendXmlText(out, std::string_view(utf8.constData(), size_t(utf8.size())));
     QCOMPARE(QString::fromStdString(out), longText.left(xlsx::kMaxTextLength));
+}
+
+void TestXlsxPackage::shouldGiveWellFormedXmlWhateverTheBytes()
+{
+    // Any bytes at all (a damaged stored text) still give a sheet an XML reader accepts
+    QRandomGenerator random(20261218);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes(size_t(random.bounded(1, 40)), '\0');
+        for (char &c : bytes)
+            c = char(random.bounded(256));
+        std::string xml = "<t>";
+        xlsx::appendXmlText(xml, bytes);
+        xml += "</t>";
+        QXmlStreamReader reader(QByteArray::fromStdString(xml));
+        while (!reader.atEnd())
+            reader.readNext();
+        QVERIFY2(!reader.hasError(), qPrintable(QStringLiteral("%1 em %2").arg(reader.errorString(),
+                                                                                QString::fromLatin1(QByteArray::fromStdString(bytes).toHex()))));
+    }
 }
 
 void TestXlsxPackage::shouldNameColumnsAsSpreadsheetsDo()
