@@ -384,43 +384,49 @@ bool readId(QCborStreamReader &r, quint64 *id)
     return r.next();
 }
 
-bool skipEntry(QCborStreamReader &r)
+// Reads the map at the reader entry by entry: readValue(key) reads (or skips) the value of each
+// text key, false to stop; an entry under a key of another type is skipped whole. False when the
+// reader is not at a map, on a stream error, or when readValue stopped.
+template <typename ReadValue>
+bool readTextKeyedMap(QCborStreamReader &r, ReadValue readValue)
 {
-    return skipItem(r) && skipItem(r);
+    if (!r.isMap() || !r.enterContainer())
+        return false;
+    while (r.hasNext()) {
+        QString key;
+        if (!r.isString()) {
+            if (!skipItem(r) || !skipItem(r))
+                return false;
+            continue;
+        }
+        if (!readText(r, &key) || !readValue(key))
+            return false;
+    }
+    return r.lastError() == QCborError::NoError && r.leaveContainer();
 }
 
 // {"data": packet} or {"error": text}. False whenever the answer is anything else, or
 // malformed: the caller then decodes it the slow, general way.
 bool readServerResult(QCborStreamReader &r, PacketResponse *out)
 {
-    if (!r.isMap() || !r.enterContainer())
-        return false;
     bool haveData = false;
     bool haveError = false;
-    while (r.hasNext()) {
-        QString key;
-        if (!r.isString()) {
-            if (!skipEntry(r))
-                return false;
-            continue;
-        }
-        if (!readText(r, &key))
-            return false;
+    const bool read = readTextKeyedMap(r, [&](const QString &key) {
         if (key == u"error" && !haveError) {
             haveError = true;
-            if (!r.isString() || !readText(r, &out->error))
-                return false;
-        } else if (key == u"data" && !haveData) {
+            return r.isString() && readText(r, &out->error);
+        }
+        if (key == u"data" && !haveData) {
             haveData = true;
             auto packet = readDataPacket(r);
             if (!packet)
                 return false;
             out->packet = std::move(packet).value();
-        } else if (!skipItem(r)) {
-            return false;
+            return true;
         }
-    }
-    if (!r.leaveContainer() || !(haveData || haveError))
+        return skipItem(r);
+    });
+    if (!read || !(haveData || haveError))
         return false;
     if (haveError) {
         out->failed = true;
@@ -431,36 +437,24 @@ bool readServerResult(QCborStreamReader &r, PacketResponse *out)
 
 bool readPacketResponse(QCborStreamReader &r, qsizetype size, PacketResponse *out)
 {
-    if (!r.isMap() || !r.enterContainer())
-        return false;
     bool haveId = false;
     bool haveResult = false;
-    while (r.hasNext()) {
-        QString key;
-        if (!r.isString()) {
-            if (!skipEntry(r))
-                return false;
-            continue;
-        }
-        if (!readText(r, &key))
-            return false;
+    const bool read = readTextKeyedMap(r, [&](const QString &key) {
         if (key == u"id" && !haveId) {
-            if (!readId(r, &out->id))
-                return false;
             haveId = true;
-        } else if (key == u"fault" && !out->isFault) {
-            if (!r.isString() || !readText(r, &out->fault))
-                return false;
-            out->isFault = true;
-        } else if (key == u"result" && !haveResult) {
-            haveResult = true;
-            if (!readServerResult(r, out))
-                return false;
-        } else if (!skipItem(r)) {
-            return false;
+            return readId(r, &out->id);
         }
-    }
-    if (!r.leaveContainer() || r.lastError() != QCborError::NoError || r.currentOffset() != size)
+        if (key == u"fault" && !out->isFault) {
+            out->isFault = true;
+            return r.isString() && readText(r, &out->fault);
+        }
+        if (key == u"result" && !haveResult) {
+            haveResult = true;
+            return readServerResult(r, out);
+        }
+        return skipItem(r);
+    });
+    if (!read || r.lastError() != QCborError::NoError || r.currentOffset() != size)
         return false;
     if (!haveId || out->isFault) // a fault wins over a result, as in RpcResponse
         return false;
@@ -584,21 +578,16 @@ Outline outline(const QByteArray &body, std::optional<qsizetype> offset, std::in
     if (!offset)
         return out;
     QCborStreamReader r(body.constData() + *offset, body.size() - *offset);
-    if (!r.isMap() || !r.enterContainer())
+    if (!r.isMap())
         return out;
     QCborMap map;
-    while (r.hasNext() && r.lastError() == QCborError::NoError) {
-        QString key;
-        if (!r.isString() || !readText(r, &key)) {
-            skipItem(r); // a key of another type: not one QCborMap::value(QString) finds
-            skipItem(r);
-        } else if (!map.contains(key) && std::find(keys.begin(), keys.end(), key) != keys.end()) {
-            out.at.insert(key, *offset + r.currentOffset());
-            map.insert(key, standIn(r, key == wholeKey));
-        } else {
-            skipItem(r);
-        }
-    }
+    readTextKeyedMap(r, [&](const QString &key) {
+        if (map.contains(key) || std::find(keys.begin(), keys.end(), key) == keys.end())
+            return skipItem(r);
+        out.at.insert(key, *offset + r.currentOffset());
+        map.insert(key, standIn(r, key == wholeKey));
+        return r.lastError() == QCborError::NoError;
+    });
     out.value = map;
     return out;
 }
