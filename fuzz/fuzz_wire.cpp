@@ -59,6 +59,28 @@ void decodeAll(const QCborValue &item)
     core::ServerResult::fromCbor(item);
 }
 
+// What a QCborValue of the whole body makes of an answer: the message of a refused one, a fault,
+// or why it carries no packet; empty when it carries a packet or a business refusal.
+QString treeVerdict(const QByteArray &bytes)
+{
+    QCborValue item;
+    QString error;
+    if (!core::decodeSingleItem(bytes, &item, &error))
+        return QStringLiteral("no answer: ") + error;
+    auto response = core::RpcResponse::fromCbor(item);
+    if (!response)
+        return QStringLiteral("no answer: ") + response.error();
+    if (response->isFault)
+        return QStringLiteral("fault: ") + response->fault;
+    auto result = core::ServerResult::fromCbor(response->result);
+    if (!result)
+        return QStringLiteral("no packet: ") + result.error();
+    if (result->failed)
+        return {};
+    auto packet = core::DataPacket::fromCbor(result->data);
+    return packet ? QString() : QStringLiteral("no packet: ") + packet.error();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -116,6 +138,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(core::decodeSingleItem(bytes, &tree, &treeError));
         auto general = core::DataPacket::fromCbor(tree);
         check(general.ok() && general->fields == fast->fields && general->rows == fast->rows);
+    }
+    // The stream reader gives what a tree of the whole body gives for every answer that is
+    // refused, a fault or without a packet (it is lenient only in what it takes as a list).
+    {
+        const auto streamed = core::decodePacketResponseGeneral(bytes);
+        const QString verdict = !streamed.ok()       ? QStringLiteral("no answer: ") + streamed.error()
+                                : streamed->isFault  ? QStringLiteral("fault: ") + streamed->fault
+                                : !streamed->packetError.isEmpty() ? QStringLiteral("no packet: ") + streamed->packetError
+                                                                   : QString();
+        if (!verdict.isEmpty())
+            check(verdict == treeVerdict(bytes));
     }
     core::decodePacketResponse(bytes);
     core::DataPacket::fromCborBytes(bytes);
