@@ -203,6 +203,51 @@ private slots:
         }
     }
 
+    void shouldEndTheConnectionOfAClientThatStopsReadingAndServeTheOthers()
+    {
+        // Given a list of 20,000 parts of one posting
+        DemoServer s(QStringLiteral("sqlite"));
+        QVERIFY2(startWith(s, {QStringLiteral("--list-part-rows"), QStringLiteral("1")}), qPrintable(s.server->error()));
+        addPostings(s.db, 20000);
+        // When a client asks for it in parts and goes away after the first part
+        {
+            WireClient leaving;
+            QVERIFY(s.connect(leaving));
+            QVERIFY(leaving.sendRaw(listRequest(3, true)));
+            QVERIFY(leaving.socket().waitForReadyRead(10000));
+            leaving.socket().abort();
+        }
+        // Then the server stops sending, ends that connection, and answers another client
+        QTRY_VERIFY_WITH_TIMEOUT(s.server->log().contains(QStringLiteral("parte de uma resposta não lida pelo cliente")),
+                                 20000);
+        WireClient other;
+        QVERIFY(s.connect(other));
+        QCOMPARE(packetRows(listAll(other)).size(), 20038);
+        QVERIFY(s.server->isRunning());
+    }
+
+    void shouldFaultAListInPartsWhenTheServerHasNoMemoryForAPart()
+    {
+        // Given a server with 1 MiB for every answer in course, and parts of about 2 MiB
+        DemoServer s(QStringLiteral("sqlite"));
+        QVERIFY2(startWith(s, {QStringLiteral("--memory-budget"), QStringLiteral("1")}), qPrintable(s.server->error()));
+        addPostings(s.db, 12000);
+        WireClient c;
+        QVERIFY(s.connect(c));
+        // When the list is asked for in parts
+        QVERIFY(c.sendRaw(listRequest(5, true)));
+        const QList<QByteArray> frames = readAnswer(c);
+        // Then no part goes out and the answer is the fault that says why
+        QCOMPARE(frames.size(), 1);
+        QCborValue item;
+        QString error;
+        QVERIFY(core::decodeSingleItem(frames.first(), &item, &error));
+        QCOMPARE(item.toMap().value(QStringLiteral("fault")).toString(),
+                 QStringLiteral("Servidor de aplicação sem memória disponível no momento para esta operação; tente "
+                                "novamente em instantes."));
+        QVERIFY(c.isConnected());
+    }
+
     void shouldRefuseMoreRowsThanOneAnswerMayCarry_data()
     {
         QTest::addColumn<bool>("parts");

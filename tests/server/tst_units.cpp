@@ -5,9 +5,12 @@
 #include "server/rules/money.h"
 #include "core/sqldate.h"
 #include "core/databaseaddress.h"
+#include "server/net/partrelay.h"
 #include "server/storage/dialect.h"
 
 #include <QtTest>
+
+#include <thread>
 
 using namespace server;
 
@@ -17,6 +20,44 @@ class tst_units : public QObject
     Q_OBJECT
 
 private slots:
+    void shouldRelayPartsInOrderToTheServingThreadAndStopWhenOneIsNotSent()
+    {
+        // Given work on another thread that relays 50 parts, and a sender that refuses the 31st
+        PartRelay relay;
+        const auto servingThread = std::this_thread::get_id();
+        QList<QByteArray> sent;
+        bool onServingThread = true;
+        int relayed = 0;
+        std::thread::id workThread;
+        relay.serve(
+            [&] {
+                workThread = std::this_thread::get_id();
+                for (int i = 0; i < 50; ++i) {
+                    ++relayed;
+                    if (!relay.relay(7, QByteArray::number(i)))
+                        return;
+                }
+            },
+            [&](quint64 id, const QByteArray &packet) {
+                onServingThread = onServingThread && std::this_thread::get_id() == servingThread && id == 7;
+                if (sent.size() == 30)
+                    return false;
+                sent << packet;
+                return true;
+            });
+        // Then the parts were sent in order by the serving thread, and the work stopped at the refusal
+        QVERIFY(workThread != servingThread);
+        QVERIFY(onServingThread);
+        QCOMPARE(relayed, 31);
+        QCOMPARE(sent.size(), 30);
+        for (int i = 0; i < 30; ++i)
+            QCOMPARE(sent.at(i), QByteArray::number(i));
+        // And an exception of the work reaches the serving thread
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 relay.serve([] { throw std::runtime_error("falha"); },
+                                             [](quint64, const QByteArray &) { return true; }));
+    }
+
     void shouldFormatAmountsLikeTheBalanceMessage_data()
     {
         QTest::addColumn<qint64>("cents");
