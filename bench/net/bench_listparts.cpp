@@ -1,6 +1,7 @@
 // A list answer in one frame (what a client that asks for no parts gets) against the same list
 // in parts, on an SQLite database of generated postings, the real server in its own process:
-//   bench_listparts [ROWS]            (100000 by default; 1000000 for the long list)
+//   bench_listparts [ROWS] [postgres]   (100000 by default; 1000000 for the long list;
+//                                        postgres: on GESTAO_TEST_PG_URL instead of SQLite)
 // Prints, for each way, the time to the first byte and to the last, the time into a client
 // dataset, and the client's peak memory above what it held before the call; then their ratios.
 #include "host/data/clientdataset.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <malloc.h>
@@ -172,7 +174,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
-    TestDatabase db = TestDatabase::sqlite();
+    const bool postgres = argc > 2 && QByteArray(argv[2]) == "postgres";
+    TestDatabase db = postgres ? TestDatabase::postgres() : TestDatabase::sqlite();
+    if (!db.available())
+        qFatal("%s", qPrintable(db.skipReason()));
     // The answer limit is left at its default; a one-frame list above 64 MiB is refused.
     ServerProcess server(db.address(), true);
     if (!server.start())
@@ -181,21 +186,32 @@ int main(int argc, char **argv)
     {
         QSqlDatabase sql = db.open();
         QSqlQuery q(sql);
-        const bool ok = q.exec(QStringLiteral(
-            "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1)"
+        const QString insert = QStringLiteral(
             " INSERT INTO LANCDESP (NRSEQLANCDESP, CDTIPODESP, DSLANCDESP, CDEMPRESA, CDFILIAL, CDCENTCUST,"
-            " DTLANCDESP, VRLANCDESP, NRLANCCONT, DTINCLUSAO, CDOPERADOR)"
-            " SELECT 1000 + I, 1 + I % 8, 'Despesa de teste número ' || I || ' com descrição de tamanho médio',"
-            " '01', '0001', '0001', date('2024-01-01', '+' || (I % 1000) || ' days'), 100 + (I * 37) % 100000,"
-            " printf('%012d', 5000 + I), '2026-01-01 09:00:00', 'BENCH' FROM N")
-                                    .arg(rows - 38));
+            " DTLANCDESP, VRLANCDESP, NRLANCCONT, DTINCLUSAO, CDOPERADOR)");
+        const bool ok = postgres
+            ? q.exec(insert + QStringLiteral(
+                         " SELECT 1000 + I, 1 + I % 8, 'Despesa de teste número ' || I || ' com descrição de tamanho médio',"
+                         " '01', '0001', '0001', DATE '2024-01-01' + (I % 1000), 100 + (I * 37) % 100000,"
+                         " lpad((5000 + I)::text, 12, '0'), TIMESTAMP '2026-01-01 09:00:00', 'BENCH'"
+                         " FROM generate_series(1, %1) AS N(I)")
+                                  .arg(rows - 38))
+            : q.exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1)").arg(rows - 38)
+                     + insert
+                     + QStringLiteral(
+                         " SELECT 1000 + I, 1 + I % 8, 'Despesa de teste número ' || I || ' com descrição de tamanho médio',"
+                         " '01', '0001', '0001', date('2024-01-01', '+' || (I % 1000) || ' days'), 100 + (I * 37) % 100000,"
+                         " printf('%012d', 5000 + I), '2026-01-01 09:00:00', 'BENCH' FROM N"));
         if (!ok)
-            qFatal("insert failed");
-        q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            qFatal("insert failed: %s", qPrintable(q.lastError().text()));
+        if (postgres)
+            q.exec(QStringLiteral("ANALYZE LANCDESP"));
+        if (!postgres)
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         q.finish();
         db.closeConnections();
     }
-    std::printf("%d postings, SQLite\n", rows);
+    std::printf("%d postings, %s\n", rows, postgres ? "PostgreSQL" : "SQLite");
     const bool oneFrameFits = rows <= 250000;
     for (bool parts : {false, true}) {
         if (!parts && !oneFrameFits) {
