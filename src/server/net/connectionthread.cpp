@@ -101,6 +101,17 @@ bool sendReply(QSslSocket &socket, const Reply &reply, int timeoutMs)
     return !reply.sendsEncodedResult() || sendAll(socket, reply.encodedResult, timeoutMs);
 }
 
+// One part of a list answer: {"id": id, "part": packet}, its head and the packet sent apart so
+// the packet is not copied.
+bool sendPartFrame(QSslSocket &socket, quint64 id, const QByteArray &packet, int timeoutMs)
+{
+    const QByteArray prefix = core::encodedPartPrefix(id);
+    QByteArray head(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(prefix.size() + packet.size()), head.data());
+    head.append(prefix);
+    return sendAll(socket, head, timeoutMs) && sendAll(socket, packet, timeoutMs);
+}
+
 void sendFault(QSslSocket &socket, quint64 id, const QString &text, int timeoutMs)
 {
     sendAll(socket, core::encodeFrame(core::RpcResponse::failure(id, text).toCbor()), timeoutMs);
@@ -162,28 +173,19 @@ void ConnectionThread::run()
     }
 
     ConnectionProvider connection(m_settings.address, QStringLiteral("conexao-%1").arg(m_connectionId));
-    // The parts of a list answer leave as the rows are read, each a frame of its own.
-    enum class PartTrouble { None, Gone, NoMemory };
+    // The parts of a list answer leave as the rows are read, each a frame of its own; what
+    // stopped an answer in parts decides how it ends.
+    enum class PartTrouble { None, Gone, NoMemory, Stopping };
     PartTrouble partTrouble = PartTrouble::None;
     const auto sendPart = [&](quint64 id, const QByteArray &packet) {
-        if (m_stop) {
-            partTrouble = PartTrouble::Gone;
-            return false;
-        }
         BudgetShare share(m_settings.budget);
-        if (!share.resize(packet.size() + 64)) {
+        if (m_stop)
+            partTrouble = PartTrouble::Stopping;
+        else if (!share.resize(packet.size() + 64))
             partTrouble = PartTrouble::NoMemory;
-            return false;
-        }
-        const QByteArray prefix = core::encodedPartPrefix(id);
-        QByteArray head(4, Qt::Uninitialized);
-        qToBigEndian<quint32>(quint32(prefix.size() + packet.size()), head.data());
-        head.append(prefix);
-        if (!sendAll(socket, head, limits.writeTimeoutMs) || !sendAll(socket, packet, limits.writeTimeoutMs)) {
+        else if (!sendPartFrame(socket, id, packet, limits.writeTimeoutMs))
             partTrouble = PartTrouble::Gone;
-            return false;
-        }
-        return true;
+        return partTrouble == PartTrouble::None;
     };
     Dispatcher dispatcher(connection, session, m_settings.writer);
     dispatcher.setListing(limits.listing, sendPart);
@@ -252,8 +254,10 @@ void ConnectionThread::run()
             }
             item = QCborValue();
         }
-        if (partTrouble == PartTrouble::Gone) {
-            logLine(QStringLiteral("parte de uma resposta não lida pelo cliente; conexão encerrada (%1, %2)")
+        if (partTrouble == PartTrouble::Gone || partTrouble == PartTrouble::Stopping) {
+            logLine((partTrouble == PartTrouble::Gone
+                         ? QStringLiteral("parte de uma resposta não lida pelo cliente; conexão encerrada (%1, %2)")
+                         : QStringLiteral("resposta em partes interrompida: o servidor está terminando (%1, %2)"))
                         .arg(session.describe(), session.peer));
             return false;
         }
