@@ -51,9 +51,13 @@ std::string_view RowStore::textAt(quint64 payload) const
 
 quint64 RowStore::storeText(int column, std::string_view utf8)
 {
-    auto &interned = m_interned[size_t(column)];
-    if (const auto it = interned.find(utf8); it != interned.end())
-        return it->second;
+    Interned &interned = m_interned[size_t(column)];
+    if (!interned.gaveUp) {
+        if (const auto it = interned.texts.find(utf8); it != interned.texts.end()) {
+            ++interned.hits;
+            return it->second;
+        }
+    }
     const size_t need = sizeof(quint32) + utf8.size();
     if (m_chunks.empty() || m_chunks.back().size - m_chunks.back().used < need) {
         Chunk chunk;
@@ -68,8 +72,14 @@ quint64 RowStore::storeText(int column, std::string_view utf8)
     std::memcpy(at + sizeof length, utf8.data(), utf8.size());
     const quint64 payload = (quint64(m_chunks.size() - 1) << kOffsetBits) | quint64(chunk.used);
     chunk.used += need;
-    if (interned.size() < kMaxInternedPerColumn)
-        interned.emplace(std::string_view(at + sizeof length, utf8.size()), payload);
+    if (interned.gaveUp)
+        return payload;
+    if (interned.texts.size() < kMaxInternedPerColumn) {
+        interned.texts.emplace(std::string_view(at + sizeof length, utf8.size()), payload);
+    } else if (interned.hits < interned.texts.size()) {
+        interned.gaveUp = true; // mostly distinct texts
+        decltype(interned.texts)().swap(interned.texts);
+    }
     return payload;
 }
 
@@ -360,7 +370,7 @@ size_t RowStore::bytesUsed() const
     size_t bytes = m_cells.capacity() * sizeof(quint64) + m_tags.capacity();
     for (const Chunk &c : m_chunks)
         bytes += c.size;
-    for (const auto &map : m_interned)
-        bytes += map.size() * (sizeof(std::string_view) + sizeof(quint64) + 2 * sizeof(void *));
+    for (const Interned &column : m_interned)
+        bytes += column.texts.size() * (sizeof(std::string_view) + sizeof(quint64) + 2 * sizeof(void *));
     return bytes + m_others.capacity() * sizeof(QVariant);
 }

@@ -93,8 +93,16 @@ private:
         size_t used = 0;
     };
     std::vector<Chunk> m_chunks;
-    // Per column, the texts seen so far (bounded), for the names a list repeats on every row.
-    std::vector<std::unordered_map<std::string_view, quint64>> m_interned;
+    // Per column, the texts seen so far (bounded), for the names a list repeats on every row. A
+    // column whose texts keep differing (descriptions, numbers) stops being looked up once the
+    // table is full: there every lookup would only cost.
+    struct Interned
+    {
+        std::unordered_map<std::string_view, quint64> texts;
+        size_t hits = 0;
+        bool gaveUp = false;
+    };
+    std::vector<Interned> m_interned;
 
     std::vector<QVariant> m_others;
     std::vector<quint64> m_freeOthers;

@@ -156,12 +156,14 @@ private slots:
         names.reset({FieldType::String});
         RowStore distinct;
         distinct.reset({FieldType::String});
-        for (int i = 0; i < 20000; ++i) {
+        // more distinct texts than one chunk of the text store holds
+        for (int i = 0; i < 50000; ++i) {
             names.append({QStringLiteral("Filial Centro de Distribuição Norte")});
             distinct.append({QStringLiteral("Filial Centro de Distribuição %1").arg(i, 5)});
         }
         QCOMPARE(names.value(19999, 0).toString(), QStringLiteral("Filial Centro de Distribuição Norte"));
         QCOMPARE(distinct.value(12345, 0).toString(), QStringLiteral("Filial Centro de Distribuição 12345"));
+        QCOMPARE(distinct.value(49999, 0).toString(), QStringLiteral("Filial Centro de Distribuição 49999"));
         QVERIFY(names.bytesUsed() < distinct.bytesUsed());
     }
 
