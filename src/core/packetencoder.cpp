@@ -53,9 +53,30 @@ void PacketEncoder::head(int major, quint64 value)
     }
 }
 
+namespace {
+
+// Codes and numbers are plain ASCII: eight bytes at a time settle them without the full check.
+bool isAscii(QByteArrayView text)
+{
+    const char *p = text.data();
+    const qsizetype n = text.size();
+    quint64 bits = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < n; ++i)
+        bits |= uchar(p[i]);
+    return (bits & 0x8080808080808080ull) == 0;
+}
+
+} // namespace
+
 void PacketEncoder::utf8Text(QByteArrayView value)
 {
-    if (!QUtf8StringView(value.data(), value.size()).isValidUtf8()) {
+    if (!isAscii(value) && !QUtf8StringView(value.data(), value.size()).isValidUtf8()) {
         utf8Text(QString::fromUtf8(value).toUtf8());
         return;
     }
@@ -78,12 +99,16 @@ void PacketEncoder::day(const QDate &value)
         null();
         return;
     }
-    auto it = m_dayTexts.find(value.toJulianDay());
-    if (it == m_dayTexts.end())
-        it = m_dayTexts.insert(value.toJulianDay(),
-                               (value.toString(u"yyyy-MM-dd") + QStringLiteral("T00:00:00Z")).toUtf8());
+    const qint64 day = value.toJulianDay();
+    if (day != m_lastDay) {
+        auto it = m_dayTexts.find(day);
+        if (it == m_dayTexts.end())
+            it = m_dayTexts.insert(day, (value.toString(u"yyyy-MM-dd") + QStringLiteral("T00:00:00Z")).toUtf8());
+        m_lastDay = day;
+        m_lastDayText = it.value();
+    }
     put(char(0xc0)); // tag 0: date-time text
-    utf8Text(it.value());
+    checkedText(m_lastDayText);
 }
 
 QByteArray PacketEncoder::takePart()

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <limits>
 
 namespace core {
 
@@ -30,6 +31,13 @@ public:
     void text(const QString &value) { utf8Text(value.toUtf8()); }
     // Text given as UTF-8 (bytes that are not UTF-8 are repaired, not sent).
     void utf8Text(QByteArrayView value);
+    // Text already known to be UTF-8 (made from a QString, or checked once when it was read):
+    // the names a list repeats on every row are not checked again row after row.
+    void checkedText(QByteArrayView utf8)
+    {
+        head(3, quint64(utf8.size()));
+        put(utf8.data(), utf8.size());
+    }
     void number(double value);
     void null() { put(char(0xf6)); }
     // A day as the wire's date-time at midnight ("2026-12-18T00:00:00Z").
@@ -73,6 +81,8 @@ private:
     QByteArray m_bytes;
     qsizetype m_size = 0;
     QHash<qint64, QByteArray> m_dayTexts;
+    qint64 m_lastDay = std::numeric_limits<qint64>::min(); // a list's days come in runs
+    QByteArray m_lastDayText;
 };
 
 // The start of the body of a response whose result is already encoded: the result's bytes

@@ -109,6 +109,37 @@ private slots:
         QCOMPARE(first.at(10).toDouble(), 189.50);
     }
 
+    void shouldJoinTheNamesOfEveryRowAsTheTablesHoldThem_data() { addDatabaseKinds(); }
+    void shouldJoinTheNamesOfEveryRowAsTheTablesHoldThem()
+    {
+        // Given the demo's postings of several companies, branches, cost centres and types
+        QFETCH(QString, kind);
+        GESTAO_DEMO_SERVER(s, kind);
+        WireClient c;
+        QVERIFY(s.connect(c));
+        const QDate p = processingDate();
+        // When the default list is asked for
+        const QCborArray rows = packetRows(c.data(QStringLiteral("GetLancamentos"),
+                                                  args(p.addDays(-30), p.addDays(30), -0.001, 0.001, "T", "T", "")));
+        // Then every row carries the names of its own codes, however the codes change row to row
+        QSet<QString> branches, types;
+        for (const QCborValue &value : rows) {
+            const QCborArray r = value.toArray();
+            const QString joined = s.db.scalar(QStringLiteral(
+                "SELECT E.NMEMPRESA || '|' || F.NMFILIAL || '|' || C.NMCENTCUST || '|' || T.NMDESPESA"
+                " FROM LANCDESP L JOIN EMPRESA E ON E.CDEMPRESA = L.CDEMPRESA JOIN FILIAL F ON F.CDFILIAL = L.CDFILIAL"
+                " JOIN CENTCUST C ON C.CDCENTCUST = L.CDCENTCUST JOIN TIPODESP T ON T.CDTIPODESP = L.CDTIPODESP"
+                " WHERE L.NRSEQLANCDESP = ?"), {qint64(r.at(12).toDouble())}).toString();
+            QCOMPARE(QStringList({r.at(3).toString(), r.at(7).toString(), r.at(9).toString(), r.at(11).toString()})
+                         .join(u'|'),
+                     joined);
+            branches.insert(r.at(6).toString());
+            types.insert(r.at(0).toVariant().toString());
+        }
+        QVERIFY(branches.size() >= 3);
+        QVERIFY(types.size() >= 3);
+    }
+
     void shouldTakeSelectionsStrictlyAndAsPlainData_data()
     {
         QTest::addColumn<QString>("branches");

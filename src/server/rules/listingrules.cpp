@@ -81,11 +81,30 @@ QHash<Key, QByteArray> namesOf(Database &db, const QString &sql)
     return names;
 }
 
-QByteArrayView nameOf(const QHash<QByteArray, QByteArray> &names, QByteArrayView code)
+// The name of a code, remembering the last one: a list's rows mostly repeat the code of the
+// row before (one company, one branch), and comparing a few bytes costs less than hashing.
+class NameLookup
 {
-    const auto it = names.constFind(QByteArray::fromRawData(code.data(), code.size()));
-    return it == names.constEnd() ? QByteArrayView() : QByteArrayView(it.value());
-}
+public:
+    explicit NameLookup(QHash<QByteArray, QByteArray> names) : m_names(std::move(names)) {}
+
+    QByteArrayView nameOf(QByteArrayView code)
+    {
+        if (m_known && code == QByteArrayView(m_lastCode))
+            return m_lastName;
+        const auto it = m_names.constFind(QByteArray::fromRawData(code.data(), code.size()));
+        m_lastCode = code.toByteArray();
+        m_lastName = it == m_names.constEnd() ? QByteArrayView() : QByteArrayView(it.value());
+        m_known = true;
+        return m_lastName;
+    }
+
+private:
+    const QHash<QByteArray, QByteArray> m_names;
+    QByteArray m_lastCode;
+    QByteArrayView m_lastName;
+    bool m_known = false;
+};
 
 } // namespace
 
@@ -96,9 +115,9 @@ QByteArray ListingRules::encode(const PostingListReader::Filter &filter)
     // The companies, branches, cost centres and types are few and the postings many: their
     // names are looked up here rather than joined in row by row. They are read inside the
     // reader's transaction, so names and postings come from the same moment.
-    const auto companies = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDEMPRESA, NMEMPRESA FROM EMPRESA"));
-    const auto branches = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDFILIAL, NMFILIAL FROM FILIAL"));
-    const auto centres = namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDCENTCUST, NMCENTCUST FROM CENTCUST"));
+    NameLookup companies(namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDEMPRESA, NMEMPRESA FROM EMPRESA")));
+    NameLookup branches(namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDFILIAL, NMFILIAL FROM FILIAL")));
+    NameLookup centres(namesOf<QByteArray>(m_db, QStringLiteral("SELECT CDCENTCUST, NMCENTCUST FROM CENTCUST")));
     const auto types = namesOf<qint64>(m_db, QStringLiteral("SELECT CDTIPODESP, NMDESPESA FROM TIPODESP"));
     const auto fail = [](const QString &text) { return core::ServerResult::fail(text).toCbor().toCbor(); };
 
@@ -116,18 +135,18 @@ QByteArray ListingRules::encode(const PostingListReader::Filter &filter)
         out.number(double(type));
         out.utf8Text(r.utf8(C::Description));
         out.utf8Text(company);
-        out.utf8Text(nameOf(companies, company));
+        out.checkedText(companies.nameOf(company)); // names made from QStrings: UTF-8
         out.day(r.day(C::Day));
         out.utf8Text(r.utf8(C::AccountingNumber));
         const QByteArrayView branch = r.utf8(C::Branch);
         out.utf8Text(branch);
-        out.utf8Text(nameOf(branches, branch));
+        out.checkedText(branches.nameOf(branch));
         const QByteArrayView centre = r.utf8(C::Centre);
         out.utf8Text(centre);
-        out.utf8Text(nameOf(centres, centre));
+        out.checkedText(centres.nameOf(centre));
         out.number(core::fromCents(r.integer(C::Cents)));
         const auto typeName = types.constFind(type);
-        out.utf8Text(!r.isNull(C::Type) && typeName != types.constEnd() ? QByteArrayView(typeName.value()) : QByteArrayView());
+        out.checkedText(!r.isNull(C::Type) && typeName != types.constEnd() ? QByteArrayView(typeName.value()) : QByteArrayView());
         out.number(double(r.integer(C::Sequence)));
         out.endRow();
         if (m_parts) {
