@@ -34,18 +34,38 @@ void FrameReader::append(const QByteArray &bytes)
 {
     if (!m_error.isEmpty())
         return;
+    if (!m_next.isEmpty()) { // a whole frame waits to be taken: these bytes come after it
+        m_next.append(bytes);
+        return;
+    }
     if (m_offset > 0 && m_offset == m_buffer.size()) {
         m_buffer.clear();
         m_offset = 0;
     }
-    m_buffer.append(bytes);
-    if (m_reserveAnnounced && buffered() >= 4) {
-        // A large answer arrives in many pieces: make room for all of it once.
+    if (m_reserveAnnounced && m_buffer.size() - m_offset >= 4) {
         const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_offset);
-        const qsizetype whole = m_offset + 4 + qsizetype(length);
-        if (length <= m_maxFrame && whole > m_buffer.capacity())
-            m_buffer.reserve(whole);
+        const qsizetype end = m_offset + 4 + qsizetype(length);
+        if (length <= m_maxFrame && m_buffer.size() < end && m_buffer.size() + bytes.size() > end) {
+            // The end of this frame and the start of the next.
+            const qsizetype take = end - m_buffer.size();
+            m_buffer.append(bytes.constData(), take);
+            m_next = bytes.mid(take);
+            return;
+        }
     }
+    m_buffer.append(bytes);
+    reserveAnnouncedFrame();
+}
+
+// A large answer arrives in many pieces: make room for all of it once.
+void FrameReader::reserveAnnouncedFrame()
+{
+    if (!m_reserveAnnounced || m_buffer.size() - m_offset < 4)
+        return;
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_offset);
+    const qsizetype whole = m_offset + 4 + qsizetype(length);
+    if (length <= m_maxFrame && whole > m_buffer.capacity())
+        m_buffer.reserve(whole);
 }
 
 FrameReader::Status FrameReader::next(QCborValue *item)
@@ -66,7 +86,13 @@ FrameReader::Status FrameReader::nextBody(QByteArray *body)
 {
     if (!m_error.isEmpty())
         return Status::Error;
-    if (buffered() < 4)
+    if (m_offset == m_buffer.size() && !m_next.isEmpty()) {
+        m_buffer = std::move(m_next);
+        m_next = QByteArray();
+        m_offset = 0;
+        reserveAnnouncedFrame();
+    }
+    if (m_buffer.size() - m_offset < 4)
         return Status::NeedMore;
     const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_offset);
     if (length > m_maxFrame) {
@@ -74,16 +100,17 @@ FrameReader::Status FrameReader::nextBody(QByteArray *body)
             ? QStringLiteral("quadro de %1 bytes excede o limite de %2 MiB").arg(length).arg(m_maxFrame / (1024 * 1024))
             : QStringLiteral("quadro de %1 bytes excede o limite de %2 bytes").arg(length).arg(m_maxFrame);
         m_buffer = QByteArray();
+        m_next = QByteArray();
         m_offset = 0;
         return Status::Error;
     }
-    if (buffered() - 4 < qsizetype(length))
+    if (m_buffer.size() - m_offset - 4 < qsizetype(length))
         return Status::NeedMore;
-    if (m_offset == 0 && buffered() == 4 + qsizetype(length)) {
+    if (m_offset == 0 && m_buffer.size() == 4 + qsizetype(length)) {
         // The usual case of one whole answer in the buffer: hand it over without a copy.
         *body = std::move(m_buffer);
         body->remove(0, 4);
-        m_buffer.clear();
+        m_buffer = QByteArray();
         return Status::Item;
     }
     *body = m_buffer.mid(m_offset + 4, length);

@@ -32,14 +32,20 @@ public:
     // Item: *body holds the next message's bytes, not yet decoded (for decoders of their own).
     Status nextBody(QByteArray *body);
     const QString &error() const { return m_error; }
-    qsizetype buffered() const { return m_buffer.size() - m_offset; }
+    qsizetype buffered() const { return m_buffer.size() - m_offset + m_next.size(); }
     // Bytes held for the reader, room made ahead included.
-    qsizetype held() const { return m_buffer.capacity(); }
+    qsizetype held() const { return m_buffer.capacity() + m_next.capacity(); }
 
 private:
+    void reserveAnnouncedFrame();
+
     quint32 m_maxFrame;
     bool m_reserveAnnounced;
     QByteArray m_buffer;
+    // With reserveAnnounced: bytes after a frame that is whole in m_buffer. They wait apart, so
+    // the frame's buffer never grows past its length (growing would double it) and is handed
+    // over without a copy.
+    QByteArray m_next;
     qsizetype m_offset = 0;
     QString m_error;
 };

@@ -37,6 +37,43 @@ private slots:
         QCOMPARE(reader.buffered(), 0);
     }
 
+    void shouldHandOverLargeFramesWithoutGrowingPastThem_data()
+    {
+        QTest::addColumn<int>("piece");
+        QTest::newRow("small pieces") << 1000;
+        QTest::newRow("socket-sized pieces") << 65536;
+        QTest::newRow("a piece with the end of one frame and the next two") << 300001;
+        QTest::newRow("everything at once") << 10000000;
+    }
+    void shouldHandOverLargeFramesWithoutGrowingPastThem()
+    {
+        // Given the parts of a list answer and its closing frame, as a trusted server sends them
+        QFETCH(int, piece);
+        const QByteArray parts[] = {QByteArray(400000, 'a'), QByteArray(400000, 'b'), QByteArray(5, 'c'),
+                                    QByteArray(300000, 'd')};
+        QByteArray stream;
+        for (const QByteArray &p : parts)
+            stream += encodeFrame(QCborValue(p));
+        FrameReader reader(kMaxFrameSize, true);
+        // When they arrive in pieces and each whole frame is taken as soon as it is there
+        QList<QByteArray> bodies;
+        qsizetype mostHeld = 0;
+        for (qsizetype at = 0; at < stream.size(); at += piece) {
+            reader.append(QByteArray(stream.constData() + at, std::min<qsizetype>(piece, stream.size() - at))); // as a socket reads it
+            mostHeld = std::max(mostHeld, reader.held());
+            QByteArray body;
+            while (reader.nextBody(&body) == FrameReader::Status::Item)
+                bodies.append(body);
+        }
+        // Then every frame comes whole and in order
+        QCOMPARE(bodies.size(), qsizetype(std::size(parts)));
+        for (qsizetype i = 0; i < bodies.size(); ++i)
+            QCOMPARE(QCborValue::fromCbor(bodies[i]).toByteArray(), parts[i]);
+        QCOMPARE(reader.buffered(), 0);
+        // and the reader never held much more than a frame and a piece
+        QVERIFY2(mostHeld <= 400016 + std::min<qsizetype>(piece, stream.size()), qPrintable(QString::number(mostHeld)));
+    }
+
     void shouldWaitForATruncatedFrame()
     {
         QByteArray frame = encodeFrame(QCborValue(QStringLiteral("abc")));

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kSliceMs = 25;
 constexpr int kBusyAfterMs = 1000;
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 // Between two slices of a wait: the window repaints what changed. Only repaint requests are
 // delivered; input, timers and posted calls wait for the call to end, so no handler can start.
@@ -134,6 +135,9 @@ bool TNetConnection::connectNow()
         m_trust.pinnedCertificateFile = Session::instance().serverCertificateFile;
     }
     m_socket = std::make_unique<QSslSocket>();
+    // What has arrived waits in the system's socket buffer, not in ours: a list answer is read
+    // from it piece by piece into its frame, instead of lying in memory twice.
+    m_socket->setReadBufferSize(kReadBufferBytes);
     m_socket->connectToHost(m_host, quint16(m_port));
     const bool connected = waitInSlices(m_connectTimeoutMs, [this](int ms) {
         return m_socket->waitForConnected(ms) || m_socket->state() == QAbstractSocket::UnconnectedState;

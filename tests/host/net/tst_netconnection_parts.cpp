@@ -98,11 +98,20 @@ private slots:
         QCOMPARE(rows->rows, expected);
     }
 
-    void shouldLoadAListSentInPartsOverTls_data() { addDatabaseKinds(); }
+    void shouldLoadAListSentInPartsOverTls_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("extra"); // postings beyond the 100
+        QTest::newRow("sqlite") << QStringLiteral("sqlite") << 0;
+        QTest::newRow("postgres") << QStringLiteral("postgres") << 0;
+        // an answer many times what the workstation's socket holds for it at once
+        QTest::newRow("sqlite, 4,000 more") << QStringLiteral("sqlite") << 4000;
+    }
     void shouldLoadAListSentInPartsOverTls()
     {
         // Given a server that speaks TLS (on PostgreSQL with its database pool)
         QFETCH(QString, kind);
+        QFETCH(int, extra);
         TestCertificates certificates;
         QVERIFY2(certificates.ok(), qPrintable(certificates.error()));
         DemoServer s(kind);
@@ -112,6 +121,13 @@ private slots:
                                certificates.serverCertificate(), QStringLiteral("--tls-key"), certificates.serverKey()}),
                  qPrintable(s.server->error()));
         QVERIFY(addPostings(s.db));
+        if (extra > 0)
+            QVERIFY(s.db.exec(QStringLiteral(
+                "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1)"
+                " INSERT INTO LANCDESP (NRSEQLANCDESP, CDTIPODESP, DSLANCDESP, CDEMPRESA, CDFILIAL, CDCENTCUST,"
+                " DTLANCDESP, VRLANCDESP, NRLANCCONT, DTINCLUSAO, CDOPERADOR)"
+                " SELECT 200000 + I, 2, 'Despesa em partes, uma de muitas, com descrição longa o bastante', '01',"
+                " '0001', '0001', '2025-06-01', 100 + I, NULL, '2026-01-01 00:00:00', NULL FROM N").arg(extra)));
         TNetConnection session;
         session.ServerName = QStringLiteral("session");
         session.SetHost(s.server->host());
@@ -133,7 +149,7 @@ private slots:
         net.SetServerTrust(TServerTrust{certificates.caFile(), {}});
         // When the list is loaded in its parts, Then it is the one-frame list, row for row
         const QList<core::Row> expected = singleFrameRows(net, listArgs());
-        QCOMPARE(expected.size(), 100);
+        QCOMPARE(expected.size(), 100 + extra);
         ClientDataSet cds;
         load(net, cds, listArgs());
         QCOMPARE(cds.ToPacket().rows, expected);
