@@ -43,13 +43,39 @@ private:
     QDate m_lastDay;
 };
 
+// The reader's read transaction, held as each reader's first member: begun before its
+// statement is prepared, ended after the statement is gone. Rows are read with one virtual
+// call per value, not two through a reader wrapped around the reader.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(Database &db) : m_db(db)
+    {
+        db.control(db.isPostgres() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                   : QStringLiteral("BEGIN"));
+    }
+    ~ReadTransaction()
+    {
+        try {
+            m_db.control(QStringLiteral("COMMIT"));
+        } catch (const StorageError &) {
+            m_db.markBroken();
+        }
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    Database &m_db;
+};
+
 // ---- SQLite ----
 
 class SqlitePostingListReader final : public PostingListReader
 {
 public:
     SqlitePostingListReader(Database &db, sqlite3 *handle, const QByteArray &sql, const QVariantList &values)
-        : PostingListReader(db), m_handle(handle)
+        : PostingListReader(db), m_transaction(db), m_handle(handle)
     {
         if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
             fail(QStringLiteral("falha ao preparar comando SQL"));
@@ -106,6 +132,7 @@ private:
         throw StorageError(core::databaseFailureText(what, QString::fromUtf8(sqlite3_errmsg(m_handle))));
     }
 
+    ReadTransaction m_transaction;
     sqlite3 *m_handle;
     sqlite3_stmt *m_statement = nullptr;
     mutable DayCache m_days;
@@ -123,7 +150,7 @@ public:
     enum Oid : ::Oid { Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, Varchar = 1043, Bpchar = 1042, Date = 1082 };
 
     PostgresPostingListReader(Database &db, PGconn *conn, const QString &sql, const QVariantList &values)
-        : PostingListReader(db), m_conn(conn)
+        : PostingListReader(db), m_transaction(db), m_conn(conn)
     {
         // '?' markers become $1, $2, ... (the list's text has none inside quotes).
         QByteArray text = "DECLARE gestao_lista NO SCROLL CURSOR FOR ";
@@ -215,6 +242,7 @@ private:
         throw StorageError(core::databaseFailureText(QStringLiteral("falha ao executar comando SQL"), detail));
     }
 
+    ReadTransaction m_transaction;
     PGconn *m_conn;
     PGresult *m_result = nullptr;
     std::vector<::Oid> m_types;
@@ -222,46 +250,6 @@ private:
     int m_row = -1;
     bool m_done = false;
     bool m_open = false;
-};
-
-// The reader with its read transaction: begun before the first row, ended with the reader.
-template <typename Reader>
-class InTransaction final : public PostingListReader
-{
-public:
-    template <typename... Args>
-    InTransaction(Database &db, Args &&...args) : PostingListReader(db)
-    {
-        db.control(db.isPostgres() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
-                                   : QStringLiteral("BEGIN"));
-        try {
-            m_reader = std::make_unique<Reader>(db, std::forward<Args>(args)...);
-        } catch (...) {
-            end();
-            throw;
-        }
-    }
-    ~InTransaction() override
-    {
-        m_reader.reset();
-        end();
-    }
-    bool next() override { return m_reader->next(); }
-    bool isNull(Column column) const override { return m_reader->isNull(column); }
-    qint64 integer(Column column) const override { return m_reader->integer(column); }
-    QByteArrayView utf8(Column column) const override { return m_reader->utf8(column); }
-    QDate day(Column column) const override { return m_reader->day(column); }
-
-private:
-    void end()
-    {
-        try {
-            m_db.control(QStringLiteral("COMMIT"));
-        } catch (const StorageError &) {
-            m_db.markBroken();
-        }
-    }
-    std::unique_ptr<Reader> m_reader;
 };
 
 } // namespace
@@ -303,12 +291,12 @@ std::unique_ptr<PostingListReader> PostingListReader::open(Database &db, const F
         PGconn *conn = isPgConn ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
         if (!conn)
             throw StorageError(QStringLiteral("conexão PostgreSQL inacessível para a leitura da lista"));
-        return std::make_unique<InTransaction<PostgresPostingListReader>>(db, conn, sql, values);
+        return std::make_unique<PostgresPostingListReader>(db, conn, sql, values);
     }
     sqlite3 *handle = db.sqliteHandle();
     if (!handle)
         throw StorageError(QStringLiteral("conexão SQLite inacessível para a leitura da lista"));
-    return std::make_unique<InTransaction<SqlitePostingListReader>>(db, handle, sql.toUtf8(), values);
+    return std::make_unique<SqlitePostingListReader>(db, handle, sql.toUtf8(), values);
 }
 
 } // namespace server
