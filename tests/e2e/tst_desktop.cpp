@@ -323,10 +323,14 @@ void tst_Desktop::cashBookOfOneBranchToPdf()
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     // Printed (the progress of the printing has come and gone): the screen is the modal window on
-    // top again; without a window manager nothing need hand it the activation.
+    // top again; without a window manager nothing need hand it the activation. The printing runs
+    // on a thread of its own behind the busy cursor, and short work shows no progress window at
+    // all: the screen is on top during it too, so the end of the busy cursor says it is over.
     const auto screenOnTop = [] {
         QWidget *modal = QApplication::activeModalWidget();
-        return modal && modal->objectName() == QLatin1String("frmListFiliais") ? modal : nullptr;
+        const QCursor *cursor = QApplication::overrideCursor();
+        const bool idle = !cursor || cursor->shape() != Qt::BusyCursor;
+        return idle && modal && modal->objectName() == QLatin1String("frmListFiliais") ? modal : nullptr;
     };
     script.step(QStringLiteral("Livro Caixa depois da impressão"), [=] { return screenOnTop() != nullptr; },
                 [=] { click(screenOnTop(), "sbtFechar"); });

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPagedPaintDevice>
+#include <QPrinter>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -176,10 +177,21 @@ void ReportEngine::preview(const ReportLayout &layout) const
 
 bool ReportEngine::print(const ReportLayout &layout) const
 {
-    auto doc = std::make_shared<const ReportDocument>(run(layout));
-    return UiServices::instance().printReport(layout.title, [doc](QPagedPaintDevice &device) {
-        BusyScope busy;
-        ReportRenderer(*doc).render(device);
+    ReportParams params = layout.makeParams();
+    if (m_beforeGetQueryParams)
+        m_beforeGetQueryParams(params);
+    const QString title = layout.title;
+    // Once the person has chosen the printer, the query runs and the pages go to it on the
+    // progress's thread (pages done of the total, Cancelar), the window painting meanwhile.
+    return UiServices::instance().printReport(title, [&](QPagedPaintDevice &device) {
+        UiServices::instance().runWithProgress(title, [&](WorkProgress &progress) {
+            const ThreadDatabase db(database());
+            const ReportDocument doc = buildReportDocument(layout, params, runReportQuery(db.connection(), layout, params));
+            if (ReportRenderer(doc).render(device, withProgress({}, progress)) < 0) {
+                if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                    printer->abort(); // nothing of a cancelled job goes to the printer
+            }
+        });
     });
 }
 

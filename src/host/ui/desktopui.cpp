@@ -262,10 +262,10 @@ bool DesktopUiServices::printReport(const QString &title, const RenderFn &render
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
-    QPrintDialog dialog(&printer, dialogParent());
-    dialog.setObjectName(QStringLiteral("dlgImprimir"));
-    dialog.setWindowTitle(QObject::tr("Imprimir — %1").arg(title));
     {
+        QPrintDialog dialog(&printer, dialogParent());
+        dialog.setObjectName(QStringLiteral("dlgImprimir"));
+        dialog.setWindowTitle(QObject::tr("Imprimir — %1").arg(title));
         DialogScope scope(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return false;

@@ -35,6 +35,29 @@ private:
     std::atomic<bool> m_cancelled{false};
 };
 
+// While the work runs, the events loop here on the window's thread: a window must not close
+// meanwhile (nor be destroyed with it), since the command that started the work is still
+// running on it. Closing is refused until the work is over; the progress itself may close.
+class CloseRefusal final : public QObject
+{
+public:
+    explicit CloseRefusal(const QWidget *progress) : m_progress(progress) { qApp->installEventFilter(this); }
+    ~CloseRefusal() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && watched != m_progress && watched->isWidgetType()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    const QWidget *m_progress;
+};
+
 } // namespace
 
 bool runWithProgressDialog(QWidget *parent, const QString &title, const std::function<void(WorkProgress &)> &work,
@@ -79,6 +102,9 @@ bool runWithProgressDialog(QWidget *parent, const QString &title, const std::fun
             dialog.setRange(0, total);
             dialog.setValue(std::min(progress.done(), total));
             dialog.setLabelText(QStringLiteral("%1 %2 de %3").arg(what).arg(progress.done()).arg(total));
+        } else if (progress.done() > 0 && !progress.cancelled()) {
+            // Work that learns its total only at the end (a report written as its rows arrive).
+            dialog.setLabelText(QStringLiteral("%1 %2").arg(what).arg(progress.done()));
         }
     });
     // Short work shows no dialog at all: the window only ignores input for that moment.
@@ -90,6 +116,7 @@ bool runWithProgressDialog(QWidget *parent, const QString &title, const std::fun
         finished = true;
         dialog.done(QDialog::Accepted);
     });
+    const CloseRefusal refusal(&dialog);
     poll.start();
     thread->start();
     shortWait.exec(QEventLoop::ExcludeUserInputEvents);

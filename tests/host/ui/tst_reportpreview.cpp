@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -215,6 +216,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  runWithProgressDialog(nullptr, QStringLiteral("Livro Caixa"),
                                                        [](WorkProgress &) { throw std::runtime_error("falhou"); }));
+    }
+
+    void shouldKeepTheWindowThatStartedTheWorkOpenUntilItIsDone()
+    {
+        // Given the window whose command started the work, freed when it closes
+        auto *window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QPointer<QWidget> alive(window);
+        // When something closes it while the work still runs (a timer, the window manager)
+        std::atomic<bool> tried{false};
+        bool closed = true;
+        QTimer::singleShot(0, window, [&] {
+            closed = window->close();
+            tried = true;
+        });
+        QVERIFY(runWithProgressDialog(window, QStringLiteral("Livro Caixa"), [&](WorkProgress &p) {
+            while (!tried)
+                QThread::msleep(1);
+            p.report(1, 1);
+        }));
+        // Then it stayed open (the command on it is still running), and closes once it is over
+        QVERIFY(!closed);
+        QVERIFY(alive);
+        QVERIFY(window->close());
+        QTRY_VERIFY(!alive);
     }
 
 private:
