@@ -1,8 +1,10 @@
-// Bad input for the frame reader and the packet decoders: whatever the bytes, nothing may
-// crash, and whatever decodes must encode and decode again to the same thing.
+// Bad input for the frame reader, the packet decoders and the reading of list answers in parts:
+// whatever the bytes, nothing may crash, whatever decodes must encode and decode again to the
+// same thing, and a list answer gives the same list whichever way its rows are kept.
 #include "core/changepacket.h"
 #include "core/datapacket.h"
 #include "core/framing.h"
+#include "core/listanswer.h"
 #include "core/packetstream.h"
 #include "core/rpcmessage.h"
 #include "core/selection.h"
@@ -13,6 +15,8 @@
 #include <QCborMap>
 
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -79,6 +83,249 @@ QString treeVerdict(const QByteArray &bytes)
         return {};
     auto packet = core::DataPacket::fromCbor(result->data);
     return packet ? QString() : QStringLiteral("no packet: ") + packet.error();
+}
+
+// One value as a comparable text: its type and value, doubles bit for bit (so that NaN equals
+// itself), date-times with their zone.
+QString cellKey(const QVariant &v)
+{
+    if (!v.isValid())
+        return QStringLiteral("null");
+    const QString type = QString::fromLatin1(v.metaType().name()) + u':';
+    switch (v.metaType().id()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        return type + QString::number(bits, 16);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime t = v.toDateTime();
+        return type + t.toString(Qt::ISODateWithMs) + u' ' + QString::number(int(t.timeSpec()))
+             + u' ' + QString::number(t.offsetFromUtc());
+    }
+    default: {
+        const QString text = v.toString();
+        return type + QString::number(text.size()) + u':' + text;
+    }
+    }
+}
+
+QStringList rowKeys(const QList<core::Row> &rows)
+{
+    QStringList out;
+    for (const core::Row &row : rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << cellKey(v);
+        out << cells.join(u'|') + u'#' + QString::number(row.size());
+    }
+    return out;
+}
+
+// Keeps the rows it is given, as a list loader does: begun by beginRows, emptied by discard,
+// and (when told it can) taken back to an earlier row count.
+class KeepingSink final : public core::RowSink
+{
+public:
+    explicit KeepingSink(bool canTakeBack) : m_canTakeBack(canTakeBack) {}
+
+    bool beginRows(const core::FieldList &fields) override
+    {
+        begun = true;
+        width = fields.size();
+        cells.clear();
+        return true;
+    }
+    void null() override { take(QVariant()); }
+    void text(QByteArrayView utf8) override
+    {
+        check(QUtf8StringView(utf8.data(), utf8.size()).isValidUtf8());
+        take(QString::fromUtf8(utf8));
+    }
+    void value(const QVariant &v) override
+    {
+        check(v.isValid());
+        take(v);
+    }
+    void discard() override
+    {
+        begun = false;
+        width = 0;
+        cells.clear();
+    }
+    qsizetype rowsTaken() const override
+    {
+        if (!m_canTakeBack || !begun)
+            return -1;
+        return width > 0 ? cells.size() / width : 0;
+    }
+    void dropRowsAfter(qsizetype rows) override
+    {
+        check(m_canTakeBack && begun && rows >= 0 && rows * width <= cells.size());
+        cells.resize(rows * width);
+    }
+
+    // The whole rows taken; a row cut short is no row.
+    QList<core::Row> rows() const
+    {
+        QList<core::Row> out;
+        for (qsizetype i = 0; width > 0 && i + width <= cells.size(); i += width)
+            out << cells.mid(i, width);
+        return out;
+    }
+    QStringList keys() const
+    {
+        QStringList out;
+        for (const QVariant &v : cells)
+            out << cellKey(v);
+        return out;
+    }
+
+    bool begun = false;
+    qsizetype width = 0;
+    QList<QVariant> cells;
+
+private:
+    void take(const QVariant &v)
+    {
+        check(begun && width > 0);
+        cells << v;
+    }
+
+    bool m_canTakeBack;
+};
+
+// What one reading of a list answer came to.
+struct AnswerRun
+{
+    QList<core::ListAnswerReader::Step> steps;
+    QStringList errors;   // why it was malformed, or the fault, business error or packet error
+    bool listed = false;  // done, and the call gave its list
+    core::FieldList fields;
+    QStringList rows;     // the list, as rowKeys
+    int parts = 0;
+};
+
+bool endedWithoutList(const core::PacketResponse &r)
+{
+    return r.isFault || r.failed || !r.packetError.isEmpty();
+}
+
+// Feeds the frame bodies to a reader for call id, as the workstation does, until the answer is
+// done or malformed, checking at each step what the reader promises.
+AnswerRun readAnswer(const QList<QByteArray> &bodies, quint64 id, KeepingSink *sink)
+{
+    using Step = core::ListAnswerReader::Step;
+    AnswerRun run;
+    core::ListAnswerReader reader(id, sink);
+    // The rows of this call's frames, each decoded on its own: what the list must be.
+    QStringList expected;
+    for (const QByteArray &body : bodies) {
+        const QStringList sinkBefore = sink ? sink->keys() : QStringList();
+        const bool begunBefore = sink && sink->begun;
+        const int partsBefore = reader.parts();
+        const Step step = reader.take(body);
+        run.steps << step;
+        switch (step) {
+        case Step::Foreign:
+            // Another call's frame: reported as such, and nothing of it is kept.
+            check(reader.response().id != id && reader.parts() == partsBefore);
+            if (sink)
+                check(sink->keys() == sinkBefore && sink->begun == begunBefore);
+            continue;
+        case Step::Part: {
+            check(reader.parts() == partsBefore + 1);
+            const auto alone = core::decodeListFrame(body, nullptr);
+            check(alone.ok() && alone->isPart && alone->id == id && !endedWithoutList(*alone));
+            expected << rowKeys(alone->packet.rows);
+            continue;
+        }
+        case Step::Malformed:
+            check(!reader.error().isEmpty());
+            run.errors << reader.error();
+            if (sink)
+                check(sink->cells.isEmpty()); // nothing of the parts stays
+            return run;
+        case Step::Done:
+            break;
+        }
+        const core::PacketResponse &r = reader.response();
+        check(r.id == id && !r.isPart && reader.parts() == partsBefore);
+        if (endedWithoutList(r)) {
+            // A fault, a business error or an answer without a packet: no rows at all.
+            run.errors << (r.isFault ? r.fault : r.failed ? r.error : r.packetError);
+            check(r.packet.rows.isEmpty() && !r.rowsInSink);
+            if (sink)
+                check(sink->cells.isEmpty());
+            return run;
+        }
+        const auto alone = core::decodeListFrame(body, nullptr);
+        check(alone.ok() && !alone->isPart && alone->id == id);
+        expected << rowKeys(alone->packet.rows);
+        run.listed = true;
+        run.fields = r.packet.fields;
+        run.parts = reader.parts();
+        if (r.rowsInSink) {
+            check(sink && sink->begun && r.packet.rows.isEmpty());
+            check(sink->width > 0 ? sink->cells.size() % sink->width == 0 : sink->cells.isEmpty());
+            run.rows = rowKeys(sink->rows());
+        } else {
+            if (sink)
+                check(sink->cells.isEmpty());
+            run.rows = rowKeys(r.packet.rows);
+        }
+        check(run.rows == expected);
+        return run;
+    }
+    return run;
+}
+
+// A list answer read in parts from the frames in bytes: into a sink and without one, the same
+// steps, messages and rows; into a sink that cannot take rows back, the same until it cannot go
+// on; without the frames of other calls, the same again.
+void readListAnswer(const QByteArray &bytes, quint64 id)
+{
+    QList<QByteArray> bodies;
+    core::FrameReader frames(core::kMaxFrameSize, false);
+    frames.append(bytes);
+    QByteArray body;
+    while (frames.nextBody(&body) == core::FrameReader::Status::Item)
+        bodies << body;
+    if (bodies.isEmpty())
+        return;
+
+    KeepingSink sink(true);
+    const AnswerRun intoSink = readAnswer(bodies, id, &sink);
+    const AnswerRun intoRows = readAnswer(bodies, id, nullptr);
+    check(intoSink.steps == intoRows.steps && intoSink.errors == intoRows.errors);
+    check(intoSink.listed == intoRows.listed && intoSink.parts == intoRows.parts
+          && intoSink.fields == intoRows.fields && intoSink.rows == intoRows.rows);
+
+    KeepingSink oneWay(false);
+    const AnswerRun noTakingBack = readAnswer(bodies, id, &oneWay);
+    const qsizetype n = noTakingBack.steps.size();
+    check(n <= intoSink.steps.size());
+    check(noTakingBack.steps.mid(0, n - 1) == intoSink.steps.mid(0, n - 1));
+    if (n > 0 && noTakingBack.steps.last() == core::ListAnswerReader::Step::Malformed)
+        check(!noTakingBack.listed);
+    else
+        check(noTakingBack.steps == intoSink.steps && noTakingBack.errors == intoSink.errors
+              && noTakingBack.listed == intoSink.listed && noTakingBack.rows == intoSink.rows);
+
+    QList<QByteArray> ours;
+    QList<core::ListAnswerReader::Step> oursSteps;
+    for (qsizetype i = 0; i < bodies.size(); ++i) {
+        if (i >= intoSink.steps.size() || intoSink.steps.at(i) != core::ListAnswerReader::Step::Foreign) {
+            ours << bodies.at(i);
+            if (i < intoSink.steps.size())
+                oursSteps << intoSink.steps.at(i);
+        }
+    }
+    KeepingSink alone(true);
+    const AnswerRun withoutOthers = readAnswer(ours, id, &alone);
+    check(withoutOthers.steps == oursSteps && withoutOthers.errors == intoSink.errors
+          && withoutOthers.listed == intoSink.listed && withoutOthers.rows == intoSink.rows);
 }
 
 } // namespace
@@ -152,6 +399,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     core::decodePacketResponse(bytes);
     core::DataPacket::fromCborBytes(bytes);
+
+    // The frames after the first byte as the answer to a list call read in parts; the first
+    // byte's top bits choose the call's id.
+    if (size > 0)
+        readListAnswer(bytes.mid(1), data[0] >> 5);
 
     // Selection strings are outside input too.
     core::parseSelection(QString::fromUtf8(bytes));

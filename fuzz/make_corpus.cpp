@@ -1,8 +1,12 @@
 // Writes starting inputs for the fuzz targets: one valid request per method (and a few
-// near-misses), as bare CBOR items (fuzz_dispatch) and as frames (fuzz_wire).
+// near-misses), as bare CBOR items (fuzz_dispatch) and as frames (fuzz_wire); and list answers
+// in parts as the server writes them, with the ways such an answer ends (fuzz_wire).
 #include "core/changepacket.h"
+#include "core/datapacket.h"
 #include "core/framing.h"
+#include "core/packetencoder.h"
 #include "core/rpcmessage.h"
+#include "core/serverresult.h"
 #include "core/wirevalue.h"
 
 #include <QCborArray>
@@ -40,6 +44,75 @@ QCborValue postingPacket(const char *kind, double sequence, double value)
                 QStringLiteral("Tipo"), sequence};
     p.changes = {c};
     return p.toCbor();
+}
+
+core::FieldList listFields()
+{
+    using core::FieldType;
+    return {{"CDTIPODESP", FieldType::Float},  {"DSLANCDESP", FieldType::String, 200},
+            {"CDEMPRESA", FieldType::String, 2}, {"DTLANCDESP", FieldType::DateTime},
+            {"NRLANCCONT", FieldType::String, 12}, {"CDFILIAL", FieldType::String, 4},
+            {"VRLANCDESP", FieldType::Float},   {"NRSEQLANCDESP", FieldType::Float}};
+}
+
+void encodePosting(core::PacketEncoder &out, int i)
+{
+    out.beginRow(8);
+    out.number(1 + i % 3);
+    out.text(QStringLiteral("Lançamento %1").arg(i));
+    out.text(QStringLiteral("01"));
+    out.day(QDate(2026, 12, 1).addDays(i % 20));
+    if (i % 4 == 0)
+        out.null();
+    else
+        out.text(QString::number(1000 + i));
+    out.text(QStringLiteral("000%1").arg(1 + i % 3));
+    out.number(12.5 * i - 3);
+    out.number(i + 1);
+    out.endRow();
+}
+
+QByteArray framed(const QByteArray &body)
+{
+    const quint32 n = quint32(body.size());
+    QByteArray out;
+    out += char(n >> 24);
+    out += char(n >> 16);
+    out += char(n >> 8);
+    out += char(n);
+    return out + body;
+}
+
+// The frames the server writes for a list of count postings in parts of partRows: the parts,
+// then the closing frame (or, when given, the closing that replaces it).
+QByteArray listInParts(quint64 id, int count, int partRows, const QByteArray &closing = {})
+{
+    QByteArray frames;
+    core::PacketEncoder out(listFields());
+    for (int i = 0; i < count; ++i) {
+        encodePosting(out, i);
+        if (out.rowCount() == partRows)
+            frames += framed(core::encodedPartPrefix(id) + out.takePart());
+    }
+    return frames + framed(closing.isEmpty() ? core::encodedResponsePrefix(id) + out.finish() : closing);
+}
+
+// A part in the forms a general encoder writes (definite lengths, integer and boolean columns),
+// one of its texts in pieces, and the closing frame with the same fields.
+QByteArray answerInOtherForms(quint64 id)
+{
+    using core::FieldType;
+    core::DataPacket packet;
+    packet.fields = {{"NOME", FieldType::String, 10}, {"QTD", FieldType::Integer}, {"ATIVO", FieldType::Boolean},
+                     {"DIA", FieldType::DateTime}};
+    packet.rows = {{QStringLiteral("um"), qint64(1), true, QDateTime(QDate(2026, 12, 18), QTime(0, 0))},
+                   {QVariant(), qint64(-2), false, QVariant()}};
+    QByteArray part = core::encodedPartPrefix(id) + packet.toCbor().toCbor();
+    const QByteArray whole = QCborValue(QStringLiteral("um")).toCbor();
+    part.replace(part.indexOf(whole), whole.size(), QByteArray::fromHex("7f6175616dff")); // "um" in two pieces
+    packet.rows.removeFirst();
+    const QCborValue closing = core::RpcResponse::success(id, core::ServerResult::ok(packet.toCbor()).toCbor()).toCbor();
+    return framed(part) + framed(closing.toCbor());
 }
 
 } // namespace
@@ -90,5 +163,29 @@ int main(int argc, char *argv[])
     write(QStringLiteral("dispatch"), hello.toCbor());
     ++n;
     write(QStringLiteral("wire"), QByteArray(1, 7) + stream);
+
+    // List answers in parts to call 7: the first byte's top bits say the call, its low bits the
+    // chunk size of the stream reading.
+    const quint64 list = 7;
+    const QByteArray first(1, char(list << 5 | 3));
+    const QByteArray helloAnswer = core::encodeFrame(core::RpcResponse::success(1, core::ServerResult::ok(true).toCbor()).toCbor());
+    const QList<QByteArray> answers = {
+        listInParts(list, 7, 3),
+        listInParts(list, 6, 3),
+        listInParts(list, 2, 5),
+        helloAnswer + listInParts(list, 5, 2),
+        listInParts(list, 5, 2, core::encodedResponsePrefix(list)
+                                   + core::ServerResult::fail(QStringLiteral("A consulta selecionou lançamentos demais."))
+                                         .toCbor()
+                                         .toCbor()),
+        listInParts(list, 5, 2, core::RpcResponse::failure(list, QStringLiteral("Falha interna.")).toCbor().toCbor()),
+        listInParts(list, 4, 2).left(listInParts(list, 4, 2).size() / 2),
+        listInParts(list - 1, 3, 2) + listInParts(list, 3, 2),
+        answerInOtherForms(list),
+    };
+    for (const QByteArray &answer : answers) {
+        ++n;
+        write(QStringLiteral("wire"), first + answer);
+    }
     return 0;
 }

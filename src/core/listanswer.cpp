@@ -83,7 +83,10 @@ public:
 
     bool beginRows(const FieldList &fields) override
     {
-        if (!m_reader.m_started)
+        // A sink counts rows by their values: rows without columns would all be lost in it.
+        if (fields.isEmpty())
+            m_accepted = false;
+        else if (!m_reader.m_started)
             m_accepted = m_sink.beginRows(fields);
         else
             m_accepted = m_reader.m_intoSink && fields == m_reader.m_fields;

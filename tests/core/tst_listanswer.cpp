@@ -1,3 +1,4 @@
+#include "core/datapacket.h"
 #include "core/fielddef.h"
 #include "core/listanswer.h"
 #include "core/packetencoder.h"
@@ -26,7 +27,7 @@ public:
     {
         ++begun;
         cells.clear();
-        width = int(f.size());
+        width = std::max(1, int(f.size())); // rows without columns take no cells
         return true;
     }
     void null() override { cells << QStringLiteral("<null>"); }
@@ -283,6 +284,50 @@ private slots:
         QCOMPARE(answer.take(frame), core::ListAnswerReader::Step::Malformed);
         QVERIFY(!answer.error().isEmpty());
         QVERIFY(sink.cells.isEmpty());
+    }
+
+    // Answers in forms the server does not write, which must still come out whole and in order
+    // whether or not the rows go into a sink.
+    void shouldGiveEveryRowWithOrWithoutASink_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<int>("rowCount");
+        core::DataPacket noColumns;
+        noColumns.rows = {core::Row(), core::Row()};
+        const QByteArray part = partFrame(2, noColumns.toCbor().toCbor());
+        noColumns.rows.removeLast();
+        const QByteArray closing = closingFrame(2, core::ServerResult::ok(noColumns.toCbor()).toCbor().toCbor());
+        QTest::newRow("rows without columns") << QList<QByteArray>{part, part, closing} << 5;
+    }
+    void shouldGiveEveryRowWithOrWithoutASink()
+    {
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(int, rowCount);
+        QList<QStringList> lists;
+        for (bool intoSink : {false, true}) {
+            KeepingSink sink;
+            core::ListAnswerReader answer(2, intoSink ? &sink : nullptr);
+            for (int i = 0; i < frames.size(); ++i) {
+                QCOMPARE(answer.take(frames.at(i)),
+                         i + 1 < frames.size() ? core::ListAnswerReader::Step::Part : core::ListAnswerReader::Step::Done);
+            }
+            const core::PacketResponse &r = answer.response();
+            QStringList rows;
+            if (r.rowsInSink) {
+                rows = sink.rows();
+            } else {
+                QVERIFY(sink.cells.isEmpty());
+                for (const core::Row &row : r.packet.rows) {
+                    QStringList cells;
+                    for (const QVariant &v : row)
+                        cells << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
+                    rows << cells.join(u'|');
+                }
+            }
+            QCOMPARE(rows.size(), rowCount);
+            lists << rows;
+        }
+        QCOMPARE(lists.at(1), lists.at(0));
     }
 
     void shouldAskForPartsOnlyWhenTold()
