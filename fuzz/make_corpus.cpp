@@ -97,22 +97,27 @@ QByteArray listInParts(quint64 id, int count, int partRows, const QByteArray &cl
     return frames + framed(closing.isEmpty() ? core::encodedResponsePrefix(id) + out.finish() : closing);
 }
 
-// A part in the forms a general encoder writes (definite lengths, integer and boolean columns),
-// one of its texts in pieces, and the closing frame with the same fields.
+// An answer in the forms a general encoder writes (definite lengths, integer and boolean
+// columns): a part, a second part with a text in pieces in its last row (the byte cursor gives
+// up on it half-way), and the closing frame.
 QByteArray answerInOtherForms(quint64 id)
 {
     using core::FieldType;
     core::DataPacket packet;
     packet.fields = {{"NOME", FieldType::String, 10}, {"QTD", FieldType::Integer}, {"ATIVO", FieldType::Boolean},
                      {"DIA", FieldType::DateTime}};
-    packet.rows = {{QStringLiteral("um"), qint64(1), true, QDateTime(QDate(2026, 12, 18), QTime(0, 0))},
-                   {QVariant(), qint64(-2), false, QVariant()}};
-    QByteArray part = core::encodedPartPrefix(id) + packet.toCbor().toCbor();
+    const QDateTime day(QDate(2026, 12, 18), QTime(0, 0));
+    const auto part = [&](const QList<core::Row> &rows) {
+        packet.rows = rows;
+        return core::encodedPartPrefix(id) + packet.toCbor().toCbor();
+    };
+    const QByteArray first = part({{QStringLiteral("dois"), qint64(2), true, day}, {QVariant(), qint64(-2), false, QVariant()}});
+    QByteArray second = part({{QStringLiteral("tres"), qint64(3), true, day}, {QStringLiteral("um"), qint64(1), false, day}});
     const QByteArray whole = QCborValue(QStringLiteral("um")).toCbor();
-    part.replace(part.indexOf(whole), whole.size(), QByteArray::fromHex("7f6175616dff")); // "um" in two pieces
-    packet.rows.removeFirst();
+    second.replace(second.indexOf(whole), whole.size(), QByteArray::fromHex("7f6175616dff")); // "um" in two pieces
+    packet.rows = {{QStringLiteral("quatro"), qint64(4), true, day}};
     const QCborValue closing = core::RpcResponse::success(id, core::ServerResult::ok(packet.toCbor()).toCbor()).toCbor();
-    return framed(part) + framed(closing.toCbor());
+    return framed(first) + framed(second) + framed(closing.toCbor());
 }
 
 } // namespace
