@@ -47,14 +47,10 @@ int ReportFace::glyphAdvance(quint32 glyph) const
     return glyph < m_advances.size() ? m_advances[glyph] : 0;
 }
 
-const ReportFace::Entry &ReportFace::lookup(char32_t c) const
+const ReportFace::Entry &ReportFace::lookupFirst(char32_t c) const
 {
     static thread_local Entry outside;
-    Entry *e = &outside;
-    if (c < 0x10000)
-        e = &m_bmp[c];
-    if (e->advance >= 0 && c < 0x10000)
-        return *e;
+    Entry *e = c < 0x10000 ? &m_bmp[c] : &outside;
     char16_t units[2];
     int n = 1;
     if (c < 0x10000) {

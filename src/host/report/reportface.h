@@ -47,7 +47,13 @@ private:
         quint32 glyph = 0;
         int advance = -1; // -1: not looked up yet
     };
-    const Entry &lookup(char32_t c) const;
+    const Entry &lookup(char32_t c) const
+    {
+        if (c < 0x10000 && m_bmp[c].advance >= 0)
+            return m_bmp[c];
+        return lookupFirst(c);
+    }
+    const Entry &lookupFirst(char32_t c) const;
 
     Style m_style;
     QRawFont m_raw;

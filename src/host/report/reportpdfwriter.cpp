@@ -3,6 +3,7 @@
 #include "host/report/truetypesubset.h"
 
 #include <QIODevice>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <cmath>
@@ -116,7 +117,11 @@ ReportPdfWriter::ReportPdfWriter(QIODevice &out, const QPageLayout &pageLayout, 
     write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
-ReportPdfWriter::~ReportPdfWriter() = default;
+ReportPdfWriter::~ReportPdfWriter()
+{
+    for (Pending &p : m_pending) // a writer given up half way still waits for its helpers
+        p.body.wait();
+}
 
 void ReportPdfWriter::setInfo(const QString &title, const QString &creator)
 {
@@ -151,6 +156,37 @@ void ReportPdfWriter::beginObject(int id)
 {
     m_offsets[size_t(id)] = m_position;
     write(QByteArray::number(id) + " 0 obj\n");
+}
+
+// A page's drawing is compressed on the pool while the next pages are drawn; the streams are
+// written as they are ready, in order (a PDF names objects by number, not by place).
+void ReportPdfWriter::compressLater(int id, QByteArray data)
+{
+    auto promise = std::make_shared<std::promise<QByteArray>>();
+    m_pending.push_back({id, promise->get_future()});
+    const int level = m_level;
+    QThreadPool::globalInstance()->start([promise, data = std::move(data), level] {
+        promise->set_value(deflate(data, level));
+    });
+    writeCompressed(false);
+}
+
+void ReportPdfWriter::writeCompressed(bool all)
+{
+    const size_t keep = all ? 0 : size_t(std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
+    while (!m_pending.empty()) {
+        Pending &next = m_pending.front();
+        if (m_pending.size() <= keep && next.body.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            break;
+        const QByteArray body = next.body.get();
+        if (body.isEmpty())
+            m_failed = true;
+        beginObject(next.id);
+        write("<< /Length " + QByteArray::number(body.size()) + " /Filter /FlateDecode >>\nstream\n");
+        write(body);
+        write("\nendstream\nendobj\n");
+        m_pending.pop_front();
+    }
 }
 
 void ReportPdfWriter::writeStream(int id, const QByteArray &dict, const QByteArray &data, bool compress)
@@ -219,7 +255,7 @@ void ReportPdfWriter::endPage()
     const int contents = newObject();
     record.page = newObject();
     record.form = m_lateForm ? newObject() : 0;
-    writeStream(contents, {}, m_content, true);
+    compressLater(contents, std::move(m_content));
     const QRectF paper = m_pageLayout.fullRect(QPageLayout::Point);
     QByteArray page = "<< /Type /Page /Parent " + ref(kPageTree) + " /MediaBox [0 0 ";
     number(page, paper.width());
@@ -475,6 +511,7 @@ void ReportPdfWriter::writeFace(int index)
 
 bool ReportPdfWriter::finish()
 {
+    writeCompressed(true);
     QByteArray fonts = "<<";
     for (int i = 0; i < 4; ++i) {
         if (!m_faces[size_t(i)].face)

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <array>
+#include <deque>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -61,6 +63,8 @@ private:
     void beginObject(int id);
     void write(const QByteArray &bytes);
     void flush();
+    void compressLater(int id, QByteArray data);
+    void writeCompressed(bool all);
     void writeStream(int id, const QByteArray &dict, const QByteArray &data, bool compress);
     void startContent();
     void pageTransform(QByteArray &out) const;
@@ -83,6 +87,13 @@ private:
     std::vector<PageRecord> m_pages;
     std::array<FaceUse, 4> m_faces;
     std::array<int, 4> m_faceObjects{}; // first of the five objects of each face
+
+    struct Pending
+    {
+        int id = 0;
+        std::future<QByteArray> body;
+    };
+    std::deque<Pending> m_pending;
 
     QByteArray m_content;
     int m_lateForm = 0;
