@@ -139,10 +139,11 @@ int child(const QString &what, const QString &file, const QString &pdf)
         } else if (what == u"pdf") {
             count = engine.exportPdf(book.layout, pdf);
         } else {
-            // The preview as the person opens it: the query run, page 1 laid out and painted.
-            auto doc = std::make_shared<const ReportDocument>(engine.run(book.layout));
+            // The preview as the person opens it (as ReportEngine::preview does): the query run,
+            // page 1 laid out from the first rows and painted.
+            auto stream = std::make_shared<ReportStream>(book.db->handle(), book.layout, params);
             ReportPreviewDialog dialog(book.layout.title, ReportRenderer::pageLayout(book.layout),
-                                       [doc](const QPaintDevice &device) { return std::make_unique<PagedReport>(*doc, device); });
+                                       [stream](const QPaintDevice &device) { return std::make_unique<PagedReport>(stream, device); });
             count = dialog.pageImage().isNull() ? 0 : 1;
         }
     };

@@ -168,10 +168,19 @@ spreadsheet::Outcome ReportEngine::exportSpreadsheet(const ReportLayout &layout,
 
 void ReportEngine::preview(const ReportLayout &layout) const
 {
-    auto doc = std::make_shared<const ReportDocument>(run(layout));
+    ReportParams params = layout.makeParams();
+    if (m_beforeGetQueryParams)
+        m_beforeGetQueryParams(params);
+    // The rows are read as the preview lays its pages out: page 1 shows without waiting for the
+    // rest of the query.
+    std::shared_ptr<ReportStream> stream;
+    {
+        BusyScope busy;
+        stream = std::make_shared<ReportStream>(database(), layout, params);
+    }
     UiServices::instance().previewPages(layout.title, ReportRenderer::pageLayout(layout),
-                                        [doc](const QPaintDevice &device) {
-                                            return std::make_unique<PagedReport>(*doc, device);
+                                        [stream](const QPaintDevice &device) {
+                                            return std::make_unique<PagedReport>(stream, device);
                                         });
 }
 

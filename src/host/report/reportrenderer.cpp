@@ -1,9 +1,11 @@
 #include "host/report/reportrenderer.h"
 
+#include "host/report/reportbandbuilder.h"
 #include "host/report/reporterror.h"
 #include "host/report/reportpagecomposer.h"
 #include "host/report/reportpagination.h"
 #include "host/report/reportpaintercanvas.h"
+#include "host/report/reportquery.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -56,15 +58,91 @@ int ReportRenderer::render(QPagedPaintDevice &device, const RenderOptions &optio
     return total;
 }
 
+// ---- ReportStream ----
+
+struct ReportStream::Impl
+{
+    Impl(const QSqlDatabase &db, const ReportLayout &l, const ReportParams &p)
+        : layout(l), params(p), cursor(std::make_unique<ReportQueryCursor>(db, layout, params)),
+          builder(std::make_unique<ReportBandBuilder>(layout, params, cursor->columns(), bands, contexts, groups))
+    {
+    }
+    ReportLayout layout;
+    ReportParams params;
+    ReportBandQueue bands;
+    std::vector<ReportPageContext> contexts;
+    std::vector<ReportGroupSummary> groups;
+    std::unique_ptr<ReportQueryCursor> cursor;
+    std::unique_ptr<ReportBandBuilder> builder;
+    QVariantList row;
+    int index = 0;
+};
+
+ReportStream::ReportStream(const QSqlDatabase &db, const ReportLayout &layout, const ReportParams &params)
+    : m_impl(std::make_unique<Impl>(db, layout, params))
+{
+}
+
+ReportStream::~ReportStream() = default;
+
+bool ReportStream::read(int rows)
+{
+    Impl &d = *m_impl;
+    for (int n = 0; n < rows && d.cursor; ++n) {
+        if (!d.cursor->next(d.row)) {
+            d.builder->finish();
+            d.builder.reset();
+            d.cursor.reset(); // the query and its read-only hold end here
+            break;
+        }
+        d.builder->addRow(d.row, d.index++);
+    }
+    return finished();
+}
+
+bool ReportStream::finished() const { return !m_impl->cursor; }
+const ReportLayout &ReportStream::layout() const { return m_impl->layout; }
+const std::vector<ReportPageContext> &ReportStream::contexts() const { return m_impl->contexts; }
+size_t ReportStream::bandCount() const
+{
+    // Bands still open to change (an opening balance while its rows come) wait for the rest.
+    return m_impl->builder ? m_impl->builder->settledBands() : m_impl->bands.end();
+}
+const ReportBand &ReportStream::band(size_t index) const { return m_impl->bands.at(index); }
+
 // ---- PagedReport ----
 
 struct PagedReport::Impl
 {
     Impl(const ReportDocument &doc, const QPaintDevice &device, const RenderOptions &options)
-        : pages(doc, options), scale(pixelsPerMm(device))
+        : composer(doc.layout, doc.contexts, [&doc](size_t i) -> const ReportBand & { return doc.bands[i]; },
+                   options.generatedAt),
+          paginator(doc.bands.size(), [this](size_t i) { return composer.box(i); }, composer.geometry()),
+          scale(pixelsPerMm(device))
     {
     }
-    DocumentPages pages;
+    Impl(std::shared_ptr<ReportStream> s, const QPaintDevice &device, const RenderOptions &options)
+        : stream(std::move(s)),
+          composer(stream->layout(), stream->contexts(),
+                   [st = stream.get()](size_t i) -> const ReportBand & { return st->band(i); }, options.generatedAt),
+          paginator(0, [this](size_t i) { return composer.box(i); }, composer.geometry()), scale(pixelsPerMm(device))
+    {
+        paginator.setBandCount(0, false);
+    }
+
+    bool layOut(size_t bands)
+    {
+        if (stream) {
+            // About one row a band: read as far as the bands asked for, then place them.
+            stream->read(int(std::min<size_t>(bands, 1 << 20)) + 8);
+            paginator.setBandCount(stream->bandCount(), stream->finished());
+        }
+        return paginator.advance(bands);
+    }
+
+    std::shared_ptr<ReportStream> stream;
+    ReportPageComposer composer;
+    reportpagination::Paginator paginator;
     double scale;
 };
 
@@ -73,24 +151,30 @@ PagedReport::PagedReport(const ReportDocument &document, const QPaintDevice &lay
 {
 }
 
+PagedReport::PagedReport(std::shared_ptr<ReportStream> stream, const QPaintDevice &layoutDevice,
+                         const RenderOptions &options)
+    : m_impl(std::make_unique<Impl>(std::move(stream), layoutDevice, options))
+{
+}
+
 PagedReport::~PagedReport() = default;
 
-bool PagedReport::layOut(size_t bands) { return m_impl->pages.paginator.advance(bands); }
-bool PagedReport::laidOut() const { return m_impl->pages.paginator.done(); }
-int PagedReport::pagesReady() const { return m_impl->pages.paginator.completePages(); }
+bool PagedReport::layOut(size_t bands) { return m_impl->layOut(bands); }
+bool PagedReport::laidOut() const { return m_impl->paginator.done(); }
+int PagedReport::pagesReady() const { return m_impl->paginator.completePages(); }
 
 int PagedReport::pageCount()
 {
-    m_impl->pages.paginator.advance(std::numeric_limits<size_t>::max());
-    return int(m_impl->pages.paginator.pages().size());
+    while (!m_impl->layOut(1 << 16)) {
+    }
+    return int(m_impl->paginator.pages().size());
 }
 
 void PagedReport::paintPage(QPainter &painter, int index)
 {
     if (index < 0 || index >= pagesReady())
         return;
-    const reportpagination::Paginator &p = m_impl->pages.paginator;
+    const reportpagination::Paginator &p = m_impl->paginator;
     ReportPainterCanvas canvas(painter, m_impl->scale);
-    m_impl->pages.composer.paintPage(canvas, p.pages()[size_t(index)], index + 1,
-                                     p.done() ? int(p.pages().size()) : 0);
+    m_impl->composer.paintPage(canvas, p.pages()[size_t(index)], index + 1, p.done() ? int(p.pages().size()) : 0);
 }

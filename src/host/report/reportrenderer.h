@@ -43,6 +43,30 @@ private:
     const ReportDocument &m_doc;
 };
 
+// A report read from its query as far as its pages are asked for (a preview shows page 1 while
+// the rest is still being read). Every band read is kept: the person may go back to any page.
+// Holds the query open, on the connection of the thread that made it, until every row is read.
+class GESTAO_HOST_EXPORT ReportStream
+{
+public:
+    ReportStream(const QSqlDatabase &db, const ReportLayout &layout, const ReportParams &params);
+    ~ReportStream();
+    ReportStream(const ReportStream &) = delete;
+    ReportStream &operator=(const ReportStream &) = delete;
+
+    // Reads up to `rows` more rows; true once every row is read (the query is then closed).
+    bool read(int rows);
+    bool finished() const;
+    const ReportLayout &layout() const;
+    const std::vector<ReportPageContext> &contexts() const;
+    size_t bandCount() const;
+    const ReportBand &band(size_t index) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
 // The pages of a document laid out for a device's resolution, painted one at a time and laid
 // out only as far as asked: a preview shows the first page while the rest is laid out. The page
 // header shows the page count once every page is laid out.
@@ -50,6 +74,8 @@ class GESTAO_HOST_EXPORT PagedReport
 {
 public:
     PagedReport(const ReportDocument &document, const QPaintDevice &layoutDevice, const RenderOptions &options = {});
+    // Read from the query as the pages are laid out.
+    PagedReport(std::shared_ptr<ReportStream> stream, const QPaintDevice &layoutDevice, const RenderOptions &options = {});
     ~PagedReport();
     PagedReport(const PagedReport &) = delete;
     PagedReport &operator=(const PagedReport &) = delete;
