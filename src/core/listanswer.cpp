@@ -96,6 +96,7 @@ public:
     void text(QByteArrayView utf8) override { m_sink.text(utf8); }
     void value(const QVariant &value) override { m_sink.value(value); }
     void dateTime(const WallClock &reading) override { m_sink.dateTime(reading); }
+    void number(double value) override { m_sink.number(value); }
     void discard() override { takeBack(); }
 
     void takeBack()

@@ -285,6 +285,20 @@ private:
             m_sink->dateTime(last.reading);
             return true;
         }
+        if (type == FieldType::Float) {
+            uchar b;
+            if (!c.next(&b))
+                return false;
+            if (b == 0xf6 || b == 0xf7) {
+                m_sink->null();
+                return true;
+            }
+            double d;
+            if (!number(b, &d))
+                return false;
+            m_sink->number(d);
+            return true;
+        }
         if (type == FieldType::String) {
             uchar b;
             if (!c.next(&b))
@@ -388,14 +402,9 @@ private:
         }
         case FieldType::Float: {
             double d;
-            if (floating(b, &d)) {
-                *out = d;
-                return true;
-            }
-            quint64 arg;
-            if ((b >> 5) > 1 || !c.argument(b & 0x1f, &arg))
+            if (!number(b, &d))
                 return false;
-            *out = (b >> 5) == 0 ? double(arg) : -1.0 - double(arg);
+            *out = d;
             return true;
         }
         case FieldType::Integer: {
@@ -422,6 +431,18 @@ private:
             return b == 0xc0 && dateTime(cache, out); // tag 0: date-time text
         }
         return false;
+    }
+
+    // A float field's value whose initial byte has been read: any floating form, or an integer.
+    bool number(uchar b, double *out)
+    {
+        if (floating(b, out))
+            return true;
+        quint64 arg;
+        if ((b >> 5) > 1 || !c.argument(b & 0x1f, &arg))
+            return false;
+        *out = (b >> 5) == 0 ? double(arg) : -1.0 - double(arg);
+        return true;
     }
 
     // A double, float or half float whose initial byte has been read.

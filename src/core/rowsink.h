@@ -23,6 +23,8 @@ public:
     // A date-time field's value as its reading; a sink that keeps readings takes it without a
     // QDateTime (and the zone lookup that building one costs).
     virtual void dateTime(const WallClock &reading) { value(wallClockDateTime(reading)); }
+    // A float field's value, likewise without a QVariant.
+    virtual void number(double value) { this->value(QVariant(value)); }
     // Everything taken so far is dropped: the answer turned out not to be one the decoder takes.
     virtual void discard() = 0;
 

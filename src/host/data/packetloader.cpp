@@ -50,6 +50,12 @@ void PacketLoader::dateTime(const core::WallClock &reading)
     m_column = (m_column + 1) % int(m_fields.size());
 }
 
+void PacketLoader::number(double value)
+{
+    m_rows.appendNumber(value);
+    m_column = (m_column + 1) % int(m_fields.size());
+}
+
 void PacketLoader::discard()
 {
     m_taking = false;

@@ -24,6 +24,7 @@ public:
     void text(QByteArrayView utf8) override;
     void value(const QVariant &value) override;
     void dateTime(const core::WallClock &reading) override;
+    void number(double value) override;
     void discard() override;
     qsizetype rowsTaken() const override { return m_taking ? m_rows.rowCount() : -1; }
     void dropRowsAfter(qsizetype rows) override;

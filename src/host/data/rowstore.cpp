@@ -354,6 +354,19 @@ void RowStore::appendDateTime(const core::WallClock &reading)
     m_tags.push_back(Typed);
 }
 
+void RowStore::appendNumber(double value)
+{
+    const int column = int(m_tags.size() % size_t(m_columns));
+    if (m_types[size_t(column)] != core::FieldType::Float) {
+        appendValue(value);
+        return;
+    }
+    quint64 payload;
+    std::memcpy(&payload, &value, sizeof value);
+    m_cells.push_back(payload);
+    m_tags.push_back(Typed);
+}
+
 void RowStore::dropPartialRow()
 {
     if (m_columns == 0)

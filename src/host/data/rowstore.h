@@ -63,6 +63,8 @@ public:
     void appendValue(const QVariant &value);
     // A date-time as its reading, packed without a QDateTime on the way.
     void appendDateTime(const core::WallClock &reading);
+    // A number for a float column, packed without a QVariant on the way.
+    void appendNumber(double value);
     // Drops the cells of a row begun but not completed.
     void dropPartialRow();
 
