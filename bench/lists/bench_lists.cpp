@@ -476,8 +476,9 @@ int main(int argc, char **argv)
             TestDatabase db = postgres ? TestDatabase::postgres() : TestDatabase::sqlite();
             if (!db.available())
                 qFatal("%s", qPrintable(db.skipReason()));
-            // Larger lists run fewer times: one run is already seconds.
-            results.push_back(measure(std::move(db), n, n >= 1000000 ? std::max(1, options.runs / 2) : options.runs, options.split));
+            // Every size as many times: at 1M a run takes a second or two, while generating the
+            // postings takes minutes, and a busy machine spoils single runs.
+            results.push_back(measure(std::move(db), n, options.runs, options.split));
             print(results.back());
             std::fflush(stdout);
         }
