@@ -15,25 +15,33 @@ QString cents(qint64 value, bool grouping)
     const QLocale locale;
     // Unsigned arithmetic so that the smallest 64-bit value has a magnitude too.
     const bool negative = value < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
-    const quint64 whole = magnitude / 100;
-    const int fraction = int(magnitude % 100);
-
-    QString digits = QString::number(whole);
-    if (grouping) {
-        const QString sep = locale.groupSeparator();
-        for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-            digits.insert(i, sep);
-    }
-    QString out;
-    if (negative)
-        out += locale.negativeSign();
-    out += digits;
-    out += locale.decimalPoint();
-    if (fraction < 10)
-        out += u'0';
-    out += QString::number(fraction);
-    return out;
+    quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
+    const QString sep = grouping ? locale.groupSeparator() : QString();
+    const QString point = locale.decimalPoint();
+    const QString minus = negative ? locale.negativeSign() : QString();
+    // Written from the right into a buffer: a report formats one or two of these a line.
+    char16_t buffer[64];
+    char16_t *end = buffer + std::size(buffer);
+    char16_t *p = end;
+    *--p = char16_t(u'0' + magnitude % 10);
+    magnitude /= 10;
+    *--p = char16_t(u'0' + magnitude % 10);
+    magnitude /= 10;
+    for (qsizetype i = point.size(); i > 0; --i)
+        *--p = point[i - 1].unicode();
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) {
+            for (qsizetype i = sep.size(); i > 0; --i)
+                *--p = sep[i - 1].unicode();
+        }
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude);
+    for (qsizetype i = minus.size(); i > 0; --i)
+        *--p = minus[i - 1].unicode();
+    return QString(reinterpret_cast<const QChar *>(p), end - p);
 }
 
 std::optional<qint64> toCents(const QVariant &value)
@@ -97,6 +105,19 @@ QString cell(const QVariant &value, const LayoutColumn &column)
         const QDate d = core::sqlDate(value);
         if (!d.isValid())
             return value.toString();
+        if (column.format.isEmpty() || column.format == u"dd/MM/yyyy") {
+            // The usual format by hand: a report shows a date a line.
+            const int day = d.day();
+            const int month = d.month();
+            const int year = d.year();
+            if (year >= 1000 && year <= 9999) {
+                const char16_t text[10] = {char16_t(u'0' + day / 10),  char16_t(u'0' + day % 10),   u'/',
+                                           char16_t(u'0' + month / 10), char16_t(u'0' + month % 10), u'/',
+                                           char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10),
+                                           char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10)};
+                return QString(reinterpret_cast<const QChar *>(text), 10);
+            }
+        }
         return d.toString(column.format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : column.format);
     }
     case LayoutColumn::Kind::Money:

@@ -278,6 +278,35 @@ private slots:
         QCOMPARE(reportformat::cents(cents), text);
     }
 
+    void cellsShowAsTheirColumnSays_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        const int date = int(LayoutColumn::Kind::Date);
+        QTest::newRow("date as stored") << QVariant(QStringLiteral("2025-03-07")) << date << QString() << "07/03/2025";
+        QTest::newRow("date with its time") << QVariant(QStringLiteral("2025-12-31 00:00:00")) << date
+                                            << QStringLiteral("dd/MM/yyyy") << "31/12/2025";
+        QTest::newRow("date, other format") << QVariant(QDate(2025, 3, 7)) << date << QStringLiteral("MM/yyyy") << "03/2025";
+        QTest::newRow("not a date") << QVariant(QStringLiteral("amanhã")) << date << QString() << "amanhã";
+        QTest::newRow("money") << QVariant(qint64(-123456)) << int(LayoutColumn::Kind::Money)
+                               << QStringLiteral("#,##0.00") << "-1.234,56";
+        QTest::newRow("money without grouping") << QVariant(qint64(123456)) << int(LayoutColumn::Kind::Money)
+                                                << QStringLiteral("0.00") << "1234,56";
+    }
+    void cellsShowAsTheirColumnSays()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, kind);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        LayoutColumn column;
+        column.kind = LayoutColumn::Kind(kind);
+        column.format = format;
+        QCOMPARE(reportformat::cell(value, column), text);
+    }
+
     void moneyValuesAreReadAsWholeCentsOnly_data()
     {
         QTest::addColumn<QVariant>("value");
