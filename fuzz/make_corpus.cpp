@@ -84,17 +84,23 @@ QByteArray framed(const QByteArray &body)
 }
 
 // The frames the server writes for a list of count postings in parts of partRows: the parts,
-// then the closing frame (or, when given, the closing that replaces it).
-QByteArray listInParts(quint64 id, int count, int partRows, const QByteArray &closing = {})
+// then the closing frame (or, when given, the closing that replaces it), each framed.
+QList<QByteArray> framesInParts(quint64 id, int count, int partRows, const QByteArray &closing = {})
 {
-    QByteArray frames;
+    QList<QByteArray> frames;
     core::PacketEncoder out(listFields());
     for (int i = 0; i < count; ++i) {
         encodePosting(out, i);
         if (out.rowCount() == partRows)
-            frames += framed(core::encodedPartPrefix(id) + out.takePart());
+            frames << framed(core::encodedPartPrefix(id) + out.takePart());
     }
-    return frames + framed(closing.isEmpty() ? core::encodedResponsePrefix(id) + out.finish() : closing);
+    frames << framed(closing.isEmpty() ? core::encodedResponsePrefix(id) + out.finish() : closing);
+    return frames;
+}
+
+QByteArray listInParts(quint64 id, int count, int partRows, const QByteArray &closing = {})
+{
+    return framesInParts(id, count, partRows, closing).join();
 }
 
 // An answer in the forms a general encoder writes (definite lengths, integer and boolean
@@ -187,6 +193,10 @@ int main(int argc, char *argv[])
         listInParts(list, 4, 2).left(listInParts(list, 4, 2).size() / 2),
         listInParts(list - 1, 3, 2) + listInParts(list, 3, 2),
         answerInOtherForms(list),
+        // another call's part, in the same fields, between two of this one's
+        framesInParts(list, 4, 2).at(0) + framesInParts(list - 1, 4, 2).at(0) + framesInParts(list, 4, 2).mid(1).join(),
+        // a part in other fields after the first
+        framesInParts(list, 4, 2).at(0) + answerInOtherForms(list),
     };
     for (const QByteArray &answer : answers) {
         ++n;
