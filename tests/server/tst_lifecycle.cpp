@@ -159,7 +159,7 @@ private slots:
     void shouldCreateTheSchemaOnceAndSeedOnlyANewDatabase()
     {
         GESTAO_DEMO_SERVER(s, QStringLiteral("sqlite"));
-        QCOMPARE(s.db.scalar(QStringLiteral("SELECT MAX(NRVERSAO) FROM SCHEMA_VERSION")).toInt(), 4);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT MAX(NRVERSAO) FROM SCHEMA_VERSION")).toInt(), 5);
         WireClient c;
         QVERIFY(s.connect(c));
         NewPosting n;
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(s.server->restart());
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM LANCDESP")).toInt(), 39);
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA")).toInt(), 2);
-        QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM SCHEMA_VERSION")).toInt(), 4);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM SCHEMA_VERSION")).toInt(), 5);
         QCOMPARE(s.server->log().count(QStringLiteral("dados de demonstração criados")), 1);
         QCOMPARE(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM OPERADOR")).toInt(), 2);
     }

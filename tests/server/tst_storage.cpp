@@ -329,6 +329,8 @@ private slots:
         Database &db = *demo.db;
         const QDate today = demo.today;
         // Back to the first version of the schema, postings and allotments kept.
+        for (const char *index : {"IX_SUPRCAIXA_LIVRO", "IX_LANCDESP_LIVRO"})
+            db.execOnce(QStringLiteral("DROP INDEX %1").arg(QLatin1StringView(index)));
         if (db.isPostgres()) {
             db.execOnce(QStringLiteral("DROP FUNCTION FN_SUPRCAIXA_SALDO() CASCADE"));
             db.execOnce(QStringLiteral("DROP FUNCTION FN_LANCDESP_SALDO() CASCADE"));

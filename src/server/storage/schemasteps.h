@@ -17,10 +17,11 @@ MigrationStep schemaVersion1();
 MigrationStep schemaVersion2();
 MigrationStep schemaVersion3();
 MigrationStep schemaVersion4();
+MigrationStep schemaVersion5();
 
 inline QList<MigrationStep> allMigrationSteps()
 {
-    return {schemaVersion1(), schemaVersion2(), schemaVersion3(), schemaVersion4()};
+    return {schemaVersion1(), schemaVersion2(), schemaVersion3(), schemaVersion4(), schemaVersion5()};
 }
 
 // The SQLite triggers that keep SALDODIA in step with a table of cash movements.

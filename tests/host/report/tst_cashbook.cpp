@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -481,6 +482,51 @@ private slots:
         QSqlQuery q(f->conn);
         QVERIFY(q.exec(QStringLiteral("PRAGMA query_only")) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    void bookIsReadInItsOrderWithoutSortingIt_data()
+    {
+        QTest::addColumn<QString>("branches");
+        QTest::addColumn<QString>("centres");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("all, whole year") << "T" << "T" << "whole";
+        QTest::newRow("selection, last month") << "0102,0201" << "0002,0003" << "last month";
+    }
+    void bookIsReadInItsOrderWithoutSortingIt()
+    {
+        QFETCH(QString, branches);
+        QFETCH(QString, centres);
+        QFETCH(QString, range);
+        Fixture *f = fixture(QStringLiteral("sqlite/year"));
+        QVERIFY(f);
+        // Given the cash book's query bound as the report binds it
+        const ReportLayout layout = ReportStore(QStringLiteral(GESTAO_REPORTS_DIR)).loadByTitle(kCode, QStringLiteral("Livro Caixa"));
+        ReportParams params = layout.makeParams();
+        params.ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(branches);
+        params.ParamByName(QStringLiteral("P_CDCENTCUST")).SetAsString(centres);
+        const QDate from = range == u"whole" ? f->first : QDate(f->last.year(), f->last.month(), 1);
+        params.ParamByName(QStringLiteral("P_DTINICIAL")).SetAsDateTime(QDateTime(from, QTime(0, 0)));
+        params.ParamByName(QStringLiteral("P_DTFINAL")).SetAsDateTime(QDateTime(f->last, QTime(0, 0)));
+        const auto tmpl = SqlTemplate::parse(layout.queries.value(reportdialect::sqlite));
+        QVERIFY(tmpl);
+        const auto bound = tmpl->bind(params, reportdialect::sqlite);
+        QVERIFY(bound);
+        // When SQLite plans it
+        QSqlQuery plan(f->conn);
+        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + bound->sql));
+        for (const QVariant &v : bound->values)
+            plan.addBindValue(v);
+        QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        const QString all = steps.join(QStringLiteral("; "));
+        // Then its parts are merged as they are read, each already in the book's order, and
+        // nothing is gathered for sorting before the first row
+        QVERIFY2(all.contains(QStringLiteral("MERGE (UNION ALL)")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("IX_SUPRCAIXA_LIVRO")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("IX_LANCDESP_LIVRO")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("TEMP B-TREE")), qPrintable(all));
     }
 
     void layoutWithOnlyTheTwoDateParametersRuns_data()
