@@ -371,20 +371,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // The byte-level decodings of answers and packets: whatever the byte cursor accepts, the
-    // stream reader reads the same way.
+    // stream reader reads the same way (values compared bit for bit: a NaN is no fault).
     if (auto fast = core::decodePacketResponseFast(bytes)) {
         auto general = core::decodePacketResponseGeneral(bytes);
         check(general.ok() && general->id == fast->id && general->isFault == fast->isFault
               && general->failed == fast->failed && general->error == fast->error
               && general->packetError.isEmpty() == fast->packetError.isEmpty()
-              && general->packet.fields == fast->packet.fields && general->packet.rows == fast->packet.rows);
+              && general->packet.fields == fast->packet.fields
+              && rowKeys(general->packet.rows) == rowKeys(fast->packet.rows));
     }
     if (auto fast = core::decodeDataPacketFast(bytes)) {
         QCborValue tree;
         QString treeError;
         check(core::decodeSingleItem(bytes, &tree, &treeError));
         auto general = core::DataPacket::fromCbor(tree);
-        check(general.ok() && general->fields == fast->fields && general->rows == fast->rows);
+        check(general.ok() && general->fields == fast->fields && rowKeys(general->rows) == rowKeys(fast->rows));
     }
     // The stream reader gives what a tree of the whole body gives for every answer that is
     // refused, a fault or without a packet (it is lenient only in what it takes as a list).
