@@ -427,6 +427,15 @@ void ReportBandQueue::dropBefore(size_t number)
     }
 }
 
+void ReportBandQueue::takeBefore(size_t number, std::vector<ReportBand> &out)
+{
+    while (m_first < number && !m_bands.empty()) {
+        out.push_back(std::move(m_bands.front()));
+        m_bands.pop_front();
+        ++m_first;
+    }
+}
+
 std::vector<ReportBand> ReportBandQueue::takeAll()
 {
     std::vector<ReportBand> out;

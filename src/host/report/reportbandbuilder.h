@@ -23,6 +23,8 @@ public:
     const ReportBand &at(size_t number) const { return m_bands[number - m_first]; }
     // Forgets the bands before `number`.
     void dropBefore(size_t number);
+    // Moves the bands before `number` to the end of `out` (to be freed elsewhere).
+    void takeBefore(size_t number, std::vector<ReportBand> &out);
     std::vector<ReportBand> takeAll();
 
 private:

@@ -133,13 +133,30 @@ public:
     // False when the reader should stop (the writer gave up or was cancelled).
     bool put(Batch batch)
     {
+        std::vector<ReportBand> spent;
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_batches.size() < kMaxBatches || m_closed; });
         if (m_closed)
             return false;
         m_batches.push_back(std::move(batch));
         m_changed.notify_all();
-        return true;
+        spent.swap(m_spent);
+        lock.unlock();
+        return true; // the bands written are freed here, on the reader's thread, out of the lock
+    }
+    // The writer's bands once their pages are written, handed back to be freed by the thread
+    // that made them: freed on the writer's thread, every string went back to the reader's
+    // heap under its lock, and the two threads kept waiting on each other.
+    void giveBack(std::vector<ReportBand> &bands)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_spent.empty()) {
+            m_spent.swap(bands);
+        } else {
+            for (ReportBand &b : bands)
+                m_spent.push_back(std::move(b));
+        }
+        bands.clear();
     }
     // Waits for the next batch; nullopt once the reader failed or the pipe is closed.
     std::optional<Batch> take()
@@ -165,6 +182,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Batch> m_batches;
+    std::vector<ReportBand> m_spent;
     bool m_closed = false;
 };
 
@@ -196,7 +214,12 @@ int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const Re
             return !batch->last;
         };
         feed.count = [&bands] { return bands.end(); };
-        feed.dropBefore = [&bands](size_t i) { bands.dropBefore(i); };
+        std::vector<ReportBand> spent;
+        feed.dropBefore = [&](size_t i) {
+            bands.takeBefore(i, spent);
+            if (!spent.empty())
+                pipe.giveBack(spent);
+        };
         try {
             pages = writePdf(layout, contexts, feed, path, options);
         } catch (...) {
