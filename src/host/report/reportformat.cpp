@@ -7,18 +7,29 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace reportformat {
 
 QString cents(qint64 value, bool grouping)
 {
+    // The locale's signs, kept per thread while the default locale stays the same: asking the
+    // locale for them makes new strings, and a report formats two or three amounts a line.
+    struct Signs
+    {
+        QLocale locale;
+        QString group, point, minus;
+    };
+    thread_local std::optional<Signs> signs;
     const QLocale locale;
+    if (!signs || signs->locale != locale)
+        signs = Signs{locale, locale.groupSeparator(), locale.decimalPoint(), locale.negativeSign()};
     // Unsigned arithmetic so that the smallest 64-bit value has a magnitude too.
     const bool negative = value < 0;
     quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
-    const QString sep = grouping ? locale.groupSeparator() : QString();
-    const QString point = locale.decimalPoint();
-    const QString minus = negative ? locale.negativeSign() : QString();
+    const QString &sep = grouping ? signs->group : QString();
+    const QString &point = signs->point;
+    const QString &minus = negative ? signs->minus : QString();
     // Written from the right into a buffer: a report formats one or two of these a line.
     char16_t buffer[64];
     char16_t *end = buffer + std::size(buffer);
