@@ -208,11 +208,23 @@ private slots:
         TestDatabase db = TestDatabase::sqlite();
         ServerProcess server(db.address(), true, {QStringLiteral("--max-connections"), QStringLiteral("2")});
         QVERIFY2(server.start(), qPrintable(server.error()));
+        // The sign-in of start() used a connection of its own; its place is free only once the
+        // server has seen it go, which on a busy machine can come after the next connections.
+        const auto connectServed = [&server](WireClient &client) {
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 30000) {
+                if (client.connectTo(server.host(), server.port())
+                    && !client.call(QStringLiteral("getGeral_qvr"), {}, 2000).isFault)
+                    return true;
+                client.close();
+                QThread::msleep(100);
+            }
+            return false;
+        };
         WireClient a, b, c;
-        QVERIFY(a.connectTo(server.host(), server.port()));
-        QVERIFY(b.connectTo(server.host(), server.port()));
-        QVERIFY(!a.call(QStringLiteral("getGeral_qvr")).isFault);
-        QVERIFY(!b.call(QStringLiteral("getGeral_qvr")).isFault);
+        QVERIFY(connectServed(a));
+        QVERIFY(connectServed(b));
         QVERIFY(c.connectAnonymous(server.host(), server.port()));
         const auto item = c.readItem();
         QVERIFY(item.has_value());
@@ -220,16 +232,8 @@ private slots:
         QVERIFY(c.waitForClosed());
         // a place freed is taken again, once the server has seen the client go
         a.close();
-        bool served = false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!served && timer.elapsed() < 30000) {
-            WireClient d;
-            served = d.connectTo(server.host(), server.port()) && !d.call(QStringLiteral("getGeral_qvr"), {}, 2000).isFault;
-            if (!served)
-                QThread::msleep(100);
-        }
-        QVERIFY(served);
+        WireClient d;
+        QVERIFY(connectServed(d));
     }
 
     void shouldRefuseADatabaseNewerThanItself()
