@@ -34,7 +34,7 @@ void appendDate(std::string &out, const QDate &date)
 
 } // namespace
 
-void appendCents(std::string &out, qint64 cents)
+void appendCents(std::string &out, qint64 cents, char decimalSeparator)
 {
     // Whole cents are exact: no floating point on the way to the text.
     const quint64 magnitude = cents < 0 ? quint64(-(cents + 1)) + 1 : quint64(cents);
@@ -43,7 +43,7 @@ void appendCents(std::string &out, qint64 cents)
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, magnitude / 100);
     out.append(buf, size_t(r.ptr - buf));
-    out.push_back(',');
+    out.push_back(decimalSeparator);
     appendTwoDigits(out, int(magnitude % 100));
 }
 

@@ -14,7 +14,7 @@ namespace spreadsheet {
 GESTAO_HOST_EXPORT QString cellText(const Cell &cell);
 // The same, appended as UTF-8 (the CSV writer's path, no QString on the way).
 GESTAO_HOST_EXPORT void appendCellText(std::string &out, const Cell &cell);
-// "-1234,56" from whole cents.
-GESTAO_HOST_EXPORT void appendCents(std::string &out, qint64 cents);
+// "-1234,56" from whole cents (the sheet XML asks for '.' as the separator).
+GESTAO_HOST_EXPORT void appendCents(std::string &out, qint64 cents, char decimalSeparator = ',');
 
 } // namespace spreadsheet

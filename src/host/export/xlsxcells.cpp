@@ -1,5 +1,7 @@
 #include "host/export/xlsxcells.h"
 
+#include "host/export/celltext.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -19,21 +21,6 @@ void appendNumber(std::string &out, qint64 v)
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, size_t(r.ptr - buf));
-}
-
-void appendCents(std::string &out, qint64 cents)
-{
-    // Exact from whole cents: "-1234.56".
-    const quint64 magnitude = cents < 0 ? quint64(-(cents + 1)) + 1 : quint64(cents);
-    if (cents < 0)
-        out.push_back('-');
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, magnitude / 100);
-    out.append(buf, size_t(r.ptr - buf));
-    const int c = int(magnitude % 100);
-    out.push_back('.');
-    out.push_back(char('0' + c / 10));
-    out.push_back(char('0' + c % 10));
 }
 
 void appendEscape(std::string &out, unsigned code)
@@ -220,7 +207,7 @@ void RowWriter::appendCell(std::string &out, int column, std::string_view rowNum
         break;
     case Cell::Kind::Money:
         numberCell(cell.bold ? MoneyBold : Money);
-        appendCents(out, cell.number);
+        spreadsheet::appendCents(out, cell.number, '.');
         break;
     case Cell::Kind::Date:
         numberCell(Date);
