@@ -1,8 +1,9 @@
 // Cash book over a generated year (SQLite) at 10,000 and 100,000 movements, and 1,000,000 with
 // --million: the layout's query alone (every row read and kept, as a report reads it), the report
 // written to a PDF file as the rows arrive, the peak memory of each (in a process of its own), and
-// the preview's first page on screen. Each figure is one run, printed as a ratio to the query's.
-//   bench_cashbook [--million] [--only=N] [--keep=folder]
+// the preview's first page on screen. Each child runs --runs times (3); the fastest runs give the
+// ratios, the medians are printed beside them.
+//   bench_cashbook [--million] [--only=N] [--runs=N] [--keep=folder]
 #include "support/cashbookfixture.h"
 
 #include "host/report/reportengine.h"
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -179,7 +181,30 @@ Figure runChild(const QString &what, const QString &file, const QString &pdf)
     return f;
 }
 
-void measure(int size, const QString &keep)
+// The fastest of several runs of a child, and the median time: one slow run (another process
+// on the machine, a cold cache) says little about either side of a ratio.
+struct Runs
+{
+    Figure fastest;
+    double median = 0;
+};
+
+Runs runChildren(const QString &what, const QString &file, const QString &pdf, int runs)
+{
+    Runs r;
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const Figure f = runChild(what, file, pdf);
+        times.append(f.seconds);
+        if (i == 0 || f.seconds < r.fastest.seconds)
+            r.fastest = f;
+    }
+    std::sort(times.begin(), times.end());
+    r.median = times.isEmpty() ? 0 : times[times.size() / 2];
+    return r;
+}
+
+void measure(int size, const QString &keep, int runs)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
@@ -187,20 +212,25 @@ void measure(int size, const QString &keep)
     const int movements = generate(file, size);
     if (movements < 0)
         return;
-    const Figure query = runChild(QStringLiteral("query"), file, pdf);
-    const Figure toPdf = runChild(QStringLiteral("pdf"), file, pdf);
-    const Figure preview = runChild(QStringLiteral("preview"), file, pdf);
+    const Runs query = runChildren(QStringLiteral("query"), file, pdf, runs);
+    const Runs toPdf = runChildren(QStringLiteral("pdf"), file, pdf, runs);
+    const Runs preview = runChildren(QStringLiteral("preview"), file, pdf, runs);
     if (!keep.isEmpty())
         QFile::copy(pdf, QDir(keep).filePath(QStringLiteral("livro-caixa-%1.pdf").arg(size)));
 
-    std::printf("%d movimentos (%lld linhas da consulta), %lld páginas, %.1f MB\n", movements, qlonglong(query.count),
-                qlonglong(toPdf.count), double(QFileInfo(pdf).size()) / 1e6);
-    std::printf("  consulta: %.3f s, %.0f MB no pico\n", query.seconds, double(query.peak) / 1e6);
-    std::printf("  livro caixa em PDF: %.3f s, %.0f MB no pico\n", toPdf.seconds, double(toPdf.peak) / 1e6);
-    std::printf("  PDF / consulta = %.2f (meta <= 2,0); memória no pico, PDF / consulta = %.2f (meta <= 1,2)\n",
-                toPdf.seconds / query.seconds, double(toPdf.peak) / double(std::max<qint64>(query.peak, 1)));
-    std::printf("  prévia: primeira página na tela em %.3f s (meta <= 1 s)%s\n", preview.seconds,
-                preview.count == 1 ? "" : " - SEM PÁGINA");
+    std::printf("%d movimentos (%lld linhas da consulta), %lld páginas, %.1f MB; %d execuções de cada\n", movements,
+                qlonglong(query.fastest.count), qlonglong(toPdf.fastest.count), double(QFileInfo(pdf).size()) / 1e6,
+                runs);
+    std::printf("  consulta: %.3f s (mediana %.3f s), %.0f MB no pico\n", query.fastest.seconds, query.median,
+                double(query.fastest.peak) / 1e6);
+    std::printf("  livro caixa em PDF: %.3f s (mediana %.3f s), %.0f MB no pico\n", toPdf.fastest.seconds,
+                toPdf.median, double(toPdf.fastest.peak) / 1e6);
+    std::printf("  PDF / consulta = %.2f (medianas %.2f; meta <= 2,0); memória no pico, PDF / consulta = %.2f "
+                "(meta <= 1,2)\n",
+                toPdf.fastest.seconds / query.fastest.seconds, toPdf.median / std::max(query.median, 1e-9),
+                double(toPdf.fastest.peak) / double(std::max<qint64>(query.fastest.peak, 1)));
+    std::printf("  prévia: primeira página na tela em %.3f s (mediana %.3f s; meta <= 1 s)%s\n",
+                preview.fastest.seconds, preview.median, preview.fastest.count == 1 ? "" : " - SEM PÁGINA");
     std::fflush(stdout);
 }
 
@@ -213,6 +243,7 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     bool million = false;
     int only = 0;
+    int runs = 3;
     QString keep;
     QString what, db, pdf;
     for (const QString &arg : app.arguments().mid(1)) {
@@ -228,6 +259,8 @@ int main(int argc, char **argv)
             only = arg.mid(7).toInt();
         else if (arg.startsWith(u"--keep="))
             keep = arg.mid(7);
+        else if (arg.startsWith(u"--runs="))
+            runs = std::max(1, arg.mid(7).toInt());
     }
     if (what == u"generate") // a book kept for a profiler: --child=generate --db=file --only=N
         return generate(db, only) < 0 ? 1 : 0;
@@ -239,6 +272,6 @@ int main(int argc, char **argv)
     if (only > 0)
         sizes = {only};
     for (int movements : sizes)
-        measure(movements, keep);
+        measure(movements, keep, runs);
     return 0;
 }
