@@ -272,7 +272,8 @@ private:
 
     bool valueIntoSink(FieldType type, detail::ColumnCache &cache, LastReading &last)
     {
-        if (type == FieldType::DateTime) {
+        if (type == FieldType::DateTime || type == FieldType::Float || type == FieldType::String) {
+            // The list's own columns: the first byte says null, or which form the value takes.
             uchar b;
             if (!c.next(&b))
                 return false;
@@ -280,31 +281,17 @@ private:
                 m_sink->null();
                 return true;
             }
-            if (b != 0xc0 || !reading(last)) // tag 0: date-time text
-                return false;
-            m_sink->dateTime(last.reading);
-            return true;
-        }
-        if (type == FieldType::Float) {
-            uchar b;
-            if (!c.next(&b))
-                return false;
-            if (b == 0xf6 || b == 0xf7) {
-                m_sink->null();
+            if (type == FieldType::DateTime) {
+                if (b != 0xc0 || !reading(last)) // tag 0: date-time text
+                    return false;
+                m_sink->dateTime(last.reading);
                 return true;
             }
-            double d;
-            if (!number(b, &d))
-                return false;
-            m_sink->number(d);
-            return true;
-        }
-        if (type == FieldType::String) {
-            uchar b;
-            if (!c.next(&b))
-                return false;
-            if (b == 0xf6 || b == 0xf7) {
-                m_sink->null();
+            if (type == FieldType::Float) {
+                double d;
+                if (!number(b, &d))
+                    return false;
+                m_sink->number(d);
                 return true;
             }
             QByteArrayView bytes;
