@@ -38,7 +38,6 @@ ReportFace::ReportFace(Style style) : m_style(style)
         m_advances[size_t(g)] = last;
     }
     m_raw.setPixelSize(m_unitsPerEm);
-    m_bmp.resize(0x10000);
     m_characters.assign(m_advances.size(), 0);
 }
 
@@ -50,7 +49,13 @@ int ReportFace::glyphAdvance(quint32 glyph) const
 const ReportFace::Entry &ReportFace::lookupFirst(char32_t c) const
 {
     static thread_local Entry outside;
-    Entry *e = c < 0x10000 ? &m_bmp[c] : &outside;
+    Entry *e = &outside;
+    if (c < 0x10000) {
+        std::unique_ptr<Block> &block = m_bmp[c >> 8];
+        if (!block)
+            block = std::make_unique<Block>();
+        e = &(*block)[c & 0xff];
+    }
     char16_t units[2];
     int n = 1;
     if (c < 0x10000) {

@@ -7,13 +7,16 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 // One face of the report's type (DejaVu Sans regular, bold, oblique, bold oblique) measured in
 // its own design units, read from the font's tables: the same widths place the glyphs on the
 // screen, on the printer and in the PDF file, so every device shows the same layout. Looks up
 // glyphs once per character and remembers which characters each glyph stood for (the PDF's
-// text extraction map).
+// text extraction map). Those look-ups make a face a thing of one thread at a time: each page
+// composer has faces of its own.
 class GESTAO_HOST_EXPORT ReportFace
 {
 public:
@@ -47,10 +50,13 @@ private:
         quint32 glyph = 0;
         int advance = -1; // -1: not looked up yet
     };
+    using Block = std::array<Entry, 256>;
     const Entry &lookup(char32_t c) const
     {
-        if (c < 0x10000 && m_bmp[c].advance >= 0)
-            return m_bmp[c];
+        if (c < 0x10000) {
+            if (const Block *block = m_bmp[c >> 8].get(); block && (*block)[c & 0xff].advance >= 0)
+                return (*block)[c & 0xff];
+        }
         return lookupFirst(c);
     }
     const Entry &lookupFirst(char32_t c) const;
@@ -61,7 +67,9 @@ private:
     int m_ascent = 0;
     int m_descent = 0;
     std::vector<quint16> m_advances; // per glyph, from the font's horizontal metrics
-    mutable std::vector<Entry> m_bmp; // Basic Multilingual Plane, by code unit
+    // Basic Multilingual Plane, by code unit, in blocks of 256 made when a character of theirs is
+    // first asked for: a report uses a few blocks, and the whole plane took 2 MB for four faces.
+    mutable std::array<std::unique_ptr<Block>, 256> m_bmp;
     mutable std::vector<char32_t> m_characters;
 };
 

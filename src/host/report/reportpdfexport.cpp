@@ -8,6 +8,7 @@
 #include "host/report/reportpagination.h"
 #include "host/report/reportpdfwriter.h"
 #include "host/report/reportquery.h"
+#include "host/report/reportrowbatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,10 @@
 #include <optional>
 #include <thread>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 namespace {
 
 // Where the bands come from: a whole document, or a builder fed from the query.
@@ -32,6 +37,16 @@ struct BandFeed
     std::function<size_t()> count;
     std::function<void(size_t)> dropBefore; // bands before this one will not be asked for again
 };
+
+// Names a stage's thread for the profilers and debuggers.
+void nameThread(const char *name)
+{
+#ifdef __linux__
+    pthread_setname_np(pthread_self(), name);
+#else
+    Q_UNUSED(name);
+#endif
+}
 
 [[noreturn]] void cannotWrite(const QString &path)
 {
@@ -118,47 +133,48 @@ int renderReportPdf(const ReportDocument &document, const QString &path, const R
 
 namespace {
 
-// Bands on their way from the thread that reads the query (the one its connection belongs to)
-// to the thread that writes the pages: a few batches at most, so memory stays flat.
-class BandPipe
+// Batches on their way from one thread to the next: a few at most, so memory stays flat. What
+// the receiving side is done with comes back the same way, to be reused or freed by the thread
+// that made it: freed elsewhere, every string went back to the maker's heap under its lock, and
+// the two threads kept waiting on each other.
+template <class Batch, class Item>
+class HandOff
 {
 public:
-    struct Batch
-    {
-        std::vector<ReportBand> bands;
-        std::vector<ReportPageContext> contexts; // made since the last batch
-        bool last = false;
-    };
+    explicit HandOff(size_t maxBatches) : m_maxBatches(maxBatches) {}
 
-    // False when the reader should stop (the writer gave up or was cancelled).
-    bool put(Batch batch)
+    // False when the sender should stop (the other side gave up or was cancelled). The items
+    // given back since the last call are added to `returned`.
+    bool put(Batch batch, std::vector<Item> &returned)
     {
-        std::vector<ReportBand> spent;
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_batches.size() < kMaxBatches || m_closed; });
+        m_changed.wait(lock, [&] { return m_batches.size() < m_maxBatches || m_closed; });
         if (m_closed)
             return false;
         m_batches.push_back(std::move(batch));
         m_changed.notify_all();
-        spent.swap(m_spent);
-        lock.unlock();
-        return true; // the bands written are freed here, on the reader's thread, out of the lock
+        if (returned.empty()) {
+            returned.swap(m_spent);
+        } else {
+            for (Item &i : m_spent)
+                returned.push_back(std::move(i));
+            m_spent.clear();
+        }
+        return true;
     }
-    // The writer's bands once their pages are written, handed back to be freed by the thread
-    // that made them: freed on the writer's thread, every string went back to the reader's
-    // heap under its lock, and the two threads kept waiting on each other.
-    void giveBack(std::vector<ReportBand> &bands)
+    void giveBack(std::vector<Item> &items)
     {
         std::lock_guard lock(m_mutex);
         if (m_spent.empty()) {
-            m_spent.swap(bands);
+            m_spent.swap(items);
         } else {
-            for (ReportBand &b : bands)
-                m_spent.push_back(std::move(b));
+            for (Item &i : items)
+                m_spent.push_back(std::move(i));
         }
-        bands.clear();
+        items.clear();
     }
-    // Waits for the next batch; nullopt once the reader failed or the pipe is closed.
+    // Waits for the next batch; nullopt once the sender failed or the hand-off is closed (the
+    // batches already sent still come first).
     std::optional<Batch> take()
     {
         std::unique_lock lock(m_mutex);
@@ -178,13 +194,31 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxBatches = 8;
+    const size_t m_maxBatches;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Batch> m_batches;
-    std::vector<ReportBand> m_spent;
+    std::vector<Item> m_spent;
     bool m_closed = false;
 };
+
+struct RowBatch
+{
+    ReportRowBatch rows;
+    bool last = false;
+};
+using RowHandOff = HandOff<RowBatch, ReportRowBatch>; // the batches come back to be filled again
+
+struct BandBatch
+{
+    std::vector<ReportBand> items;
+    std::vector<ReportPageContext> contexts; // made since the last batch
+    bool last = false;
+};
+using BandHandOff = HandOff<BandBatch, ReportBand>;
+
+// Rows read at a time: a handful of batches in flight keeps under a thousand rows alive.
+constexpr size_t kRowsAtATime = 128;
 
 } // namespace
 
@@ -192,22 +226,27 @@ int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const Re
                     const RenderOptions &options)
 {
     ReportQueryCursor cursor(db, layout, params);
+    const QStringList columns = cursor.columns();
 
-    // The pages are written on a thread of their own while this one reads the rows and makes
-    // the bands.
-    BandPipe pipe;
+    // Three threads, each a stage: this one reads the rows (the connection belongs to it), the
+    // next makes the bands, the last lays out and writes the pages (compressed on the pool).
+    RowHandOff rows(4);
+    BandHandOff bandPipe(8);
     int pages = -1;
+    std::exception_ptr buildFailure;
     std::exception_ptr writeFailure;
+
     std::thread writer([&] {
+        nameThread("pdf-pages");
         ReportBandQueue bands;
         std::vector<ReportPageContext> contexts;
         BandFeed feed;
         feed.bandAt = [&bands](size_t i) -> const ReportBand & { return bands.at(i); };
         feed.more = [&] {
-            std::optional<BandPipe::Batch> batch = pipe.take();
+            std::optional<BandBatch> batch = bandPipe.take();
             if (!batch)
-                throw EReportError({ReportError::Kind::Query, {}}); // the reader failed: its error is thrown
-            for (ReportBand &b : batch->bands)
+                throw EReportError({ReportError::Kind::Query, {}}); // an earlier stage failed: its error is thrown
+            for (ReportBand &b : batch->items)
                 bands.push(std::move(b));
             for (ReportPageContext &c : batch->contexts)
                 contexts.push_back(std::move(c));
@@ -218,59 +257,98 @@ int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const Re
         feed.dropBefore = [&](size_t i) {
             bands.takeBefore(i, spent);
             if (!spent.empty())
-                pipe.giveBack(spent);
+                bandPipe.giveBack(spent);
         };
         try {
             pages = writePdf(layout, contexts, feed, path, options);
         } catch (...) {
             writeFailure = std::current_exception();
         }
-        pipe.close();
+        bandPipe.close();
+    });
+
+    std::thread builder([&] {
+        nameThread("pdf-bands");
+        try {
+            ReportBandQueue bands;
+            std::vector<ReportPageContext> contexts;
+            std::vector<ReportGroupSummary> groups; // a few per branch
+            ReportBandBuilder build(layout, params, columns, bands, contexts, groups);
+            size_t contextsSent = 0;
+            std::vector<ReportBand> written; // freed here, where they were made
+            const auto send = [&](bool last) {
+                BandBatch batch;
+                const size_t settled = last ? bands.end() : build.settledBands();
+                batch.items.reserve(settled - bands.first());
+                for (size_t i = bands.first(); i < settled; ++i)
+                    batch.items.push_back(std::move(bands.at(i)));
+                bands.dropBefore(settled);
+                for (; contextsSent < contexts.size(); ++contextsSent)
+                    batch.contexts.push_back(contexts[contextsSent]);
+                batch.last = last;
+                const bool open = bandPipe.put(std::move(batch), written);
+                written.clear();
+                return open;
+            };
+            int index = 0;
+            QVariantList row; // values of this thread's own, replaced row after row
+            std::vector<ReportRowBatch> done;
+            for (;;) {
+                std::optional<RowBatch> batch = rows.take();
+                if (!batch)
+                    break; // the reader failed
+                for (size_t i = 0; i < batch->rows.size(); ++i) {
+                    batch->rows.unpack(i, row);
+                    build.addRow(row, index++);
+                }
+                const bool last = batch->last;
+                if (last)
+                    build.finish();
+                done.push_back(std::move(batch->rows));
+                rows.giveBack(done); // for the reader to fill again
+                if (!send(last) || last)
+                    break;
+            }
+        } catch (...) {
+            buildFailure = std::current_exception();
+        }
+        rows.close();
+        bandPipe.close();
     });
 
     std::exception_ptr readFailure;
     try {
-        ReportBandQueue bands;
-        std::vector<ReportPageContext> contexts;
-        std::vector<ReportGroupSummary> groups; // a few per branch
-        ReportBandBuilder builder(layout, params, cursor.columns(), bands, contexts, groups);
-        size_t contextsSent = 0;
-        const auto send = [&](bool last) {
-            BandPipe::Batch batch;
-            const size_t settled = last ? bands.end() : builder.settledBands();
-            batch.bands.reserve(settled - bands.first());
-            for (size_t i = bands.first(); i < settled; ++i)
-                batch.bands.push_back(std::move(bands.at(i)));
-            bands.dropBefore(settled);
-            for (; contextsSent < contexts.size(); ++contextsSent)
-                batch.contexts.push_back(contexts[contextsSent]);
-            batch.last = last;
-            return pipe.put(std::move(batch));
-        };
-        constexpr int kRowsAtATime = 512;
-        QVariantList row;
-        int index = 0;
+        std::vector<ReportRowBatch> spare; // batches the builder is done with, filled again
+        QVariantList row;                  // its values stay on this thread
         bool open = true;
         while (open) {
-            for (int n = 0; n < kRowsAtATime; ++n) {
+            RowBatch batch;
+            if (!spare.empty()) {
+                batch.rows = std::move(spare.back());
+                spare.pop_back();
+                batch.rows.clear();
+            }
+            while (batch.rows.size() < kRowsAtATime) {
                 if (!cursor.next(row)) {
-                    builder.finish();
-                    send(true);
+                    batch.last = true;
                     open = false;
                     break;
                 }
-                builder.addRow(row, index++);
+                batch.rows.append(row);
             }
-            if (open && !send(false))
-                break; // the writer stopped
+            if (!rows.put(std::move(batch), spare))
+                break; // a later stage stopped
         }
     } catch (...) {
         readFailure = std::current_exception();
-        pipe.close();
     }
+    rows.close();
+    builder.join();
     writer.join();
     if (readFailure)
         std::rethrow_exception(readFailure);
+    if (buildFailure)
+        std::rethrow_exception(buildFailure);
     if (writeFailure)
         std::rethrow_exception(writeFailure);
     return pages;

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <map>
 
 #include <zlib.h>
 
@@ -19,6 +20,7 @@ constexpr int kInfo = 4;
 constexpr int kFirstFace = 5; // five objects per face
 constexpr int kFirstFree = kFirstFace + 4 * 5;
 constexpr qsizetype kFlushAt = 256 * 1024;
+constexpr qsizetype kSmallStream = 1024; // written as it is
 
 // Numbers as PDF writes them: up to three decimals, no exponent.
 void number(QByteArray &out, double v)
@@ -70,6 +72,21 @@ QByteArray deflate(const QByteArray &data, int level)
         != Z_OK)
         return {};
     out.resize(qsizetype(size));
+    return out;
+}
+
+// A stream object's text after its "n 0 obj" line; empty when compressing failed.
+QByteArray streamObject(const QByteArray &dict, const QByteArray &data, bool compress, int level)
+{
+    const QByteArray body = compress ? deflate(data, level) : data;
+    if (compress && body.isEmpty() && !data.isEmpty())
+        return {};
+    QByteArray out = "<<" + dict + " /Length " + QByteArray::number(body.size());
+    if (compress)
+        out += " /Filter /FlateDecode";
+    out += " >>\nstream\n";
+    out += body;
+    out += "\nendstream\nendobj\n";
     return out;
 }
 
@@ -191,19 +208,13 @@ void ReportPdfWriter::writeCompressed(bool all)
 
 void ReportPdfWriter::writeStream(int id, const QByteArray &dict, const QByteArray &data, bool compress)
 {
-    const QByteArray body = compress ? deflate(data, m_level) : data;
-    if (compress && body.isEmpty() && !data.isEmpty()) {
+    const QByteArray object = streamObject(dict, data, compress, m_level);
+    if (object.isEmpty()) {
         m_failed = true;
         return;
     }
     beginObject(id);
-    QByteArray head = "<<" + dict + " /Length " + QByteArray::number(body.size());
-    if (compress)
-        head += " /Filter /FlateDecode";
-    head += " >>\nstream\n";
-    write(head);
-    write(body);
-    write("\nendstream\nendobj\n");
+    write(object);
 }
 
 void ReportPdfWriter::startContent()
@@ -280,11 +291,13 @@ void ReportPdfWriter::beginLateText(int page)
 void ReportPdfWriter::endLateText()
 {
     endText();
+    // A form holds a line or two of text: compressing it costs more than it saves (every page
+    // has one, and each compression starts a compressor of a quarter of a megabyte).
     if (m_lateForm > 0)
         writeStream(m_lateForm,
                     " /Type /XObject /Subtype /Form /BBox [-100 -100 500 500] /Resources << /Font " + ref(kFontDict)
                         + " >>",
-                    m_content, true);
+                    m_content, m_content.size() > kSmallStream);
     m_content.clear();
     m_lateForm = 0;
 }
@@ -422,22 +435,31 @@ void ReportPdfWriter::glyphs(const ReportFont &font, double x, double baseline, 
     m_content += ")Tj\n";
 }
 
-void ReportPdfWriter::writeFace(int index)
+namespace {
+
+// The five objects of an embedded face, each as the text after its "n 0 obj" line: the font,
+// its CID font with the widths, the descriptor, the subset program and the map back to the
+// characters. Made on the pool from tables read beforehand (the font engine stays on the
+// writer's thread); empty texts when the program could not be made.
+std::array<QByteArray, 5> faceObjects(const ReportFace &face, const std::vector<bool> &used,
+                                      const std::map<QByteArray, QByteArray> &tables, int index, int first,
+                                      int level)
 {
-    const FaceUse &use = m_faces[size_t(index)];
-    const ReportFace &face = *use.face;
-    const int first = m_faceObjects[size_t(index)];
     const QByteArray name = "GESTA" + QByteArray(1, char('A' + index)) + '+' + postScriptName(face);
     const double perUnit = 1000.0 / face.unitsPerEm();
+    const auto table = [&tables](const char *tag) {
+        const auto it = tables.find(QByteArray(tag));
+        return it == tables.end() ? QByteArray() : it->second;
+    };
+    std::array<QByteArray, 5> objects;
 
-    beginObject(first);
-    write("<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts ["
-          + ref(first + 1) + "] /ToUnicode " + ref(first + 4) + " >>\nendobj\n");
+    objects[0] = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts ["
+                 + ref(first + 1) + "] /ToUnicode " + ref(first + 4) + " >>\nendobj\n";
 
     QByteArray widths = "[";
     int runEnd = -2;
-    for (size_t g = 0; g < use.glyphs.size(); ++g) {
-        if (!use.glyphs[g])
+    for (size_t g = 0; g < used.size(); ++g) {
+        if (!used[g])
             continue;
         if (int(g) != runEnd + 1) {
             if (runEnd >= 0)
@@ -453,12 +475,11 @@ void ReportPdfWriter::writeFace(int index)
     if (runEnd >= 0)
         widths += ']';
     widths += ']';
-    beginObject(first + 1);
-    write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
-          + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
-          + ref(first + 2) + " /DW 1000 /W " + widths + " /CIDToGIDMap /Identity >>\nendobj\n");
+    objects[1] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+                 + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+                 + ref(first + 2) + " /DW 1000 /W " + widths + " /CIDToGIDMap /Identity >>\nendobj\n";
 
-    const QByteArray head = face.table("head");
+    const QByteArray head = table("head");
     const auto s16 = [](const QByteArray &t, int at) {
         return at + 2 <= t.size() ? qint16(qFromBigEndian<quint16>(t.constData() + at)) : qint16(0);
     };
@@ -475,13 +496,12 @@ void ReportPdfWriter::writeFace(int index)
     descriptor += " /CapHeight ";
     integer(descriptor, std::lround(face.ascent() * perUnit * 0.73));
     descriptor += " /StemV " + QByteArray(face.bold() ? "120" : "80") + " /FontFile2 " + ref(first + 3) + " >>\nendobj\n";
-    beginObject(first + 2);
-    write(descriptor);
+    objects[2] = descriptor;
 
-    const QByteArray program = truetype::subset([&face](const char *tag) { return face.table(tag); }, use.glyphs);
+    const QByteArray program = truetype::subset(table, used);
     if (program.isEmpty())
-        m_failed = true;
-    writeStream(first + 3, " /Length1 " + QByteArray::number(program.size()), program, true);
+        return {};
+    objects[3] = streamObject(" /Length1 " + QByteArray::number(program.size()), program, true, level);
 
     QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -489,8 +509,8 @@ void ReportPdfWriter::writeFace(int index)
                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<std::pair<quint32, char32_t>> map;
     const std::vector<char32_t> &characters = face.characters();
-    for (size_t g = 0; g < use.glyphs.size() && g < characters.size(); ++g) {
-        if (use.glyphs[g] && characters[g])
+    for (size_t g = 0; g < used.size() && g < characters.size(); ++g) {
+        if (used[g] && characters[g])
             map.emplace_back(quint32(g), characters[g]);
     }
     for (size_t i = 0; i < map.size(); i += 100) {
@@ -506,17 +526,56 @@ void ReportPdfWriter::writeFace(int index)
         cmap += "endbfchar\n";
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    writeStream(first + 4, {}, cmap, true);
+    objects[4] = streamObject({}, cmap, true, level);
+    if (objects[3].isEmpty() || objects[4].isEmpty())
+        return {};
+    return objects;
+}
+
+} // namespace
+
+void ReportPdfWriter::writeFaces()
+{
+    // The four faces are cut down and compressed at once, each on a thread of the pool.
+    std::array<std::future<std::array<QByteArray, 5>>, 4> made;
+    for (int i = 0; i < 4; ++i) {
+        const FaceUse &use = m_faces[size_t(i)];
+        if (!use.face)
+            continue;
+        std::map<QByteArray, QByteArray> tables;
+        for (const char *tag : truetype::kTablesRead)
+            tables[QByteArray(tag)] = use.face->table(tag);
+        auto promise = std::make_shared<std::promise<std::array<QByteArray, 5>>>();
+        made[size_t(i)] = promise->get_future();
+        const int first = m_faceObjects[size_t(i)];
+        const int level = m_level;
+        QThreadPool::globalInstance()->start([promise, &use, tables = std::move(tables), i, first, level] {
+            promise->set_value(faceObjects(*use.face, use.glyphs, tables, i, first, level));
+        });
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!m_faces[size_t(i)].face)
+            continue;
+        const std::array<QByteArray, 5> objects = made[size_t(i)].get();
+        if (objects[0].isEmpty()) {
+            m_failed = true;
+            continue;
+        }
+        for (int k = 0; k < 5; ++k) {
+            beginObject(m_faceObjects[size_t(i)] + k);
+            write(objects[size_t(k)]);
+        }
+    }
 }
 
 bool ReportPdfWriter::finish()
 {
     writeCompressed(true);
+    writeFaces();
     QByteArray fonts = "<<";
     for (int i = 0; i < 4; ++i) {
         if (!m_faces[size_t(i)].face)
             continue;
-        writeFace(i);
         fonts += " /F" + QByteArray::number(i) + ' ' + ref(m_faceObjects[size_t(i)]);
     }
     fonts += " >>\nendobj\n";

@@ -72,7 +72,7 @@ private:
     void setFill(const QColor &color);
     void setStroke(const QColor &color, double width);
     int faceIndex(const ReportFace *face);
-    void writeFace(int index);
+    void writeFaces();
 
     QIODevice &m_device;
     QPageLayout m_pageLayout;

@@ -13,6 +13,9 @@ namespace truetype {
 
 using TableFn = std::function<QByteArray(const char *tag)>;
 
+// Every table subset() asks for, to read them beforehand where the font belongs to one thread.
+inline constexpr const char *kTablesRead[] = {"head", "maxp", "loca", "glyf", "hhea", "hmtx", "cvt ", "fpgm", "prep"};
+
 QByteArray subset(const TableFn &table, const std::vector<bool> &used);
 
 } // namespace truetype

@@ -452,6 +452,24 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("não é um valor em centavos")), qPrintable(e.message()));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+        // The database failing far down the result, while the pages of the first rows are being
+        // written: its message reaches the caller.
+        layout = engine.loadLayout(kCode, QStringLiteral("Livro Caixa"));
+        layout.queries[reportdialect::sqlite].replace(QStringLiteral("L.DSLANCDESP, NULL, L.VRLANCDESP,"),
+                                                      QStringLiteral("L.DSLANCDESP, NULL, CASE WHEN L.DTLANCDESP > "
+                                                                     "'2025-11-30' THEN abs(-9223372036854775807 - 1) "
+                                                                     "ELSE L.VRLANCDESP END,"));
+        QVERIFY(layout.queries[reportdialect::sqlite].contains(QStringLiteral("abs(")));
+        try {
+            engine.exportPdf(layout, pdf, {});
+            QFAIL("sem erro");
+        } catch (const EReportError &e) {
+            QCOMPARE(e.kind(), ReportError::Kind::Query);
+            QVERIFY2(e.message().contains(QStringLiteral("A consulta do relatório 'Livro Caixa' falhou")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
 
     void selectionWithQuotesIsDataAndMalformedOnesAreRefused()
