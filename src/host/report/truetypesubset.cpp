@@ -102,9 +102,20 @@ QByteArray subset(const TableFn &table, const std::vector<bool> &usedGlyphs)
         components(glyphData(int(g)), pending);
     }
 
+    // The font ends at the last glyph kept: a report's glyphs are the first few hundred of
+    // thousands, and the offsets and metrics of the rest were most of the program.
+    int last = 0;
+    for (int g = count - 1; g > 0; --g) {
+        if (keep[size_t(g)]) {
+            last = g;
+            break;
+        }
+    }
+    const int kept = last + 1;
+
     QByteArray newGlyf;
     QByteArray newLoca;
-    for (int g = 0; g < count; ++g) {
+    for (int g = 0; g < kept; ++g) {
         put32(newLoca, quint32(newGlyf.size()));
         if (keep[size_t(g)]) {
             newGlyf += glyphData(g);
@@ -120,11 +131,25 @@ QByteArray subset(const TableFn &table, const std::vector<bool> &usedGlyphs)
     for (int i = 8; i < 12; ++i)
         head[i] = 0;
 
+    QByteArray newMaxp = maxp;
+    qToBigEndian<quint16>(quint16(kept), newMaxp.data() + 4);
+
     std::map<std::string, QByteArray> tables;
     tables["head"] = head;
     tables["loca"] = newLoca;
     tables["glyf"] = newGlyf;
-    for (const char *tag : {"hhea", "hmtx", "maxp", "cvt ", "fpgm", "prep"}) {
+    tables["maxp"] = newMaxp;
+    // The horizontal metrics: whole entries for the first glyphs, then left side bearings only;
+    // both cut at the last glyph kept.
+    QByteArray hhea = table("hhea");
+    const QByteArray hmtx = table("hmtx");
+    if (hhea.size() >= 36 && !hmtx.isEmpty()) {
+        const int metrics = std::min<int>(u16(hhea, 34), kept);
+        qToBigEndian<quint16>(quint16(metrics), hhea.data() + 34);
+        tables["hhea"] = hhea;
+        tables["hmtx"] = hmtx.left(qsizetype(metrics) * 4 + qsizetype(kept - metrics) * 2);
+    }
+    for (const char *tag : {"cvt ", "fpgm", "prep"}) {
         const QByteArray t = table(tag);
         if (!t.isEmpty())
             tables[tag] = t;
