@@ -134,6 +134,7 @@ int child(const QString &what, const QString &file, const QString &pdf)
     book.fill(params);
     const ReportEngine engine = book.engine();
     qint64 count = 0;
+    double firstPage = 0;
     const auto work = [&] {
         if (what == u"query") {
             const ReportTable t = runReportQuery(book.db->handle(), book.layout, params);
@@ -143,16 +144,22 @@ int child(const QString &what, const QString &file, const QString &pdf)
         } else {
             // The preview as the person opens it (as ReportEngine::preview does): the query run,
             // page 1 laid out from the first rows and painted.
+            // Timed up to the first page: closing the preview (the rest of the query given up)
+            // comes after the look.
+            QElapsedTimer t;
+            t.start();
             auto stream = std::make_shared<ReportStream>(book.db->handle(), book.layout, params);
             ReportPreviewDialog dialog(book.layout.title, ReportRenderer::pageLayout(book.layout),
                                        [stream](const QPaintDevice &device) { return std::make_unique<PagedReport>(stream, device); });
             count = dialog.pageImage().isNull() ? 0 : 1;
+            firstPage = double(t.nsecsElapsed()) / 1e9;
         }
     };
     // The first run gives the peak memory (from a fresh process), the second the time (with the
     // database's pages read once already, as for the person's second look).
     const qint64 peak = peakGrowth(work);
-    const double time = seconds(work);
+    const double whole = seconds(work);
+    const double time = what == u"preview" ? firstPage : whole;
     std::printf("%.6f %lld %lld\n", time, qlonglong(peak), qlonglong(count));
     return 0;
 }

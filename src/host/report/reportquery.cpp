@@ -17,40 +17,47 @@ namespace {
 }
 
 // Makes the connection refuse writes while the report query runs and puts the previous state
-// back afterwards.
-class ReadOnlyScope
+// back afterwards. On PostgreSQL the query is also planned without JIT compilation: a book's
+// sort of a year of postings spent a third of a second compiling before its first row, and a
+// report's query gains nothing from it.
+class ReportQueryScope
 {
 public:
-    ReadOnlyScope(const QSqlDatabase &db, const QString &dialect) : m_db(db), m_dialect(dialect)
+    ReportQueryScope(const QSqlDatabase &db, const QString &dialect) : m_db(db), m_dialect(dialect)
     {
         QSqlQuery q(m_db);
         if (m_dialect == reportdialect::sqlite) {
             if (q.exec(QStringLiteral("PRAGMA query_only")) && q.next() && q.value(0).toInt() == 0)
-                m_restore = QSqlQuery(m_db).exec(QStringLiteral("PRAGMA query_only = 1"));
+                m_restoreReadOnly = QSqlQuery(m_db).exec(QStringLiteral("PRAGMA query_only = 1"));
         } else if (m_dialect == reportdialect::postgres) {
             // Each statement outside an explicit transaction starts one with this default.
             if (q.exec(QStringLiteral("SHOW default_transaction_read_only")) && q.next()
                 && q.value(0).toString() == u"off")
-                m_restore = QSqlQuery(m_db).exec(QStringLiteral("SET default_transaction_read_only = on"));
+                m_restoreReadOnly = QSqlQuery(m_db).exec(QStringLiteral("SET default_transaction_read_only = on"));
+            if (q.exec(QStringLiteral("SHOW jit")) && q.next() && q.value(0).toString() == u"on")
+                m_restoreJit = QSqlQuery(m_db).exec(QStringLiteral("SET jit = off"));
         }
     }
-    ~ReadOnlyScope()
+    ~ReportQueryScope()
     {
-        if (!m_restore)
-            return;
         QSqlQuery q(m_db);
-        if (m_dialect == reportdialect::sqlite)
-            q.exec(QStringLiteral("PRAGMA query_only = 0"));
-        else
-            q.exec(QStringLiteral("SET default_transaction_read_only = off"));
+        if (m_restoreReadOnly) {
+            if (m_dialect == reportdialect::sqlite)
+                q.exec(QStringLiteral("PRAGMA query_only = 0"));
+            else
+                q.exec(QStringLiteral("SET default_transaction_read_only = off"));
+        }
+        if (m_restoreJit)
+            q.exec(QStringLiteral("SET jit = on"));
     }
-    ReadOnlyScope(const ReadOnlyScope &) = delete;
-    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+    ReportQueryScope(const ReportQueryScope &) = delete;
+    ReportQueryScope &operator=(const ReportQueryScope &) = delete;
 
 private:
     QSqlDatabase m_db;
     QString m_dialect;
-    bool m_restore = false;
+    bool m_restoreReadOnly = false;
+    bool m_restoreJit = false;
 };
 
 } // namespace
@@ -67,7 +74,7 @@ int ReportTable::indexOf(const QString &column) const
 struct ReportQueryCursor::Impl
 {
     Impl(const QSqlDatabase &db, const QString &dialect, const QString &title)
-        : readOnly(db, dialect), query(db), title(title)
+        : scope(db, dialect), query(db), title(title)
     {
     }
     [[noreturn]] void failed() const
@@ -78,7 +85,7 @@ struct ReportQueryCursor::Impl
                  + QLatin1Char('.'));
     }
 
-    ReadOnlyScope readOnly;
+    ReportQueryScope scope;
     QSqlQuery query;
     QString title;
     QStringList columns;

@@ -613,13 +613,17 @@ private slots:
             "SELECT NEXTVAL('SEQ_LANCDESP') AS X, CURRENT_DATE AS DTLANCDESP, '' AS CDFILIAL, '' AS CDCENTCUST, '' AS NMDESPESA,"
             " '' AS DSLANCDESP, 0 AS VRLANCDESP WHERE :P_DTINICIAL <= :P_DTFINAL");
         const QVariant before = f->db->scalar(QStringLiteral("SELECT last_value FROM SEQ_LANCDESP"));
+        QSqlQuery q(f->conn);
+        QVERIFY(q.exec(QStringLiteral("SHOW jit")) && q.next());
+        const QString jit = q.value(0).toString();
         ReportEngine engine = engineFor(*f, QStringLiteral("T"), QStringLiteral("T"), f->first, f->last);
         QVERIFY_THROWS_EXCEPTION(EReportError, engine.run(layout));
         QCOMPARE(f->db->scalar(QStringLiteral("SELECT last_value FROM SEQ_LANCDESP")), before);
-        // and the connection is writable again afterwards
-        QSqlQuery q(f->conn);
+        // and the connection is writable again afterwards, planned as before
         QVERIFY(q.exec(QStringLiteral("SHOW default_transaction_read_only")) && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("off"));
+        QVERIFY(q.exec(QStringLiteral("SHOW jit")) && q.next());
+        QCOMPARE(q.value(0).toString(), jit);
     }
 
     void previewAndPrintPaintThroughTheUiServicesWithABusyIndication()
