@@ -135,8 +135,8 @@ namespace {
 
 // Batches on their way from one thread to the next: a few at most, so memory stays flat. What
 // the receiving side is done with comes back the same way, to be reused or freed by the thread
-// that made it: freed elsewhere, every string went back to the maker's heap under its lock, and
-// the two threads kept waiting on each other.
+// that made it: freed on the receiving thread, every string went back to the maker's heap
+// under that heap's lock, and the two threads kept waiting on each other.
 template <class Batch, class Item>
 class HandOff
 {
@@ -153,25 +153,13 @@ public:
             return false;
         m_batches.push_back(std::move(batch));
         m_changed.notify_all();
-        if (returned.empty()) {
-            returned.swap(m_spent);
-        } else {
-            for (Item &i : m_spent)
-                returned.push_back(std::move(i));
-            m_spent.clear();
-        }
+        moveAll(m_spent, returned);
         return true;
     }
     void giveBack(std::vector<Item> &items)
     {
         std::lock_guard lock(m_mutex);
-        if (m_spent.empty()) {
-            m_spent.swap(items);
-        } else {
-            for (Item &i : items)
-                m_spent.push_back(std::move(i));
-        }
-        items.clear();
+        moveAll(items, m_spent);
     }
     // Waits for the next batch; nullopt once the sender failed or the hand-off is closed (the
     // batches already sent still come first).
@@ -194,6 +182,18 @@ public:
     }
 
 private:
+    // Every item of `from` to the end of `to`; `from` is left empty.
+    static void moveAll(std::vector<Item> &from, std::vector<Item> &to)
+    {
+        if (to.empty()) {
+            to.swap(from);
+        } else {
+            for (Item &i : from)
+                to.push_back(std::move(i));
+        }
+        from.clear();
+    }
+
     const size_t m_maxBatches;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -230,8 +230,8 @@ int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const Re
 
     // Three threads, each a stage: this one reads the rows (the connection belongs to it), the
     // next makes the bands, the last lays out and writes the pages (compressed on the pool).
-    RowHandOff rows(4);
-    BandHandOff bandPipe(8);
+    RowHandOff rowHandOff(4);
+    BandHandOff bandHandOff(8);
     int pages = -1;
     std::exception_ptr buildFailure;
     std::exception_ptr writeFailure;
@@ -243,7 +243,7 @@ int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const Re
         BandFeed feed;
         feed.bandAt = [&bands](size_t i) -> const ReportBand & { return bands.at(i); };
         feed.more = [&] {
-            std::optional<BandBatch> batch = bandPipe.take();
+            std::optional<BandBatch> batch = bandHandOff.take();
             if (!batch)
                 throw EReportError({ReportError::Kind::Query, {}}); // an earlier stage failed: its error is thrown
             for (ReportBand &b : batch->items)
@@ -257,14 +257,14 @@ int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const Re
         feed.dropBefore = [&](size_t i) {
             bands.takeBefore(i, spent);
             if (!spent.empty())
-                bandPipe.giveBack(spent);
+                bandHandOff.giveBack(spent);
         };
         try {
             pages = writePdf(layout, contexts, feed, path, options);
         } catch (...) {
             writeFailure = std::current_exception();
         }
-        bandPipe.close();
+        bandHandOff.close();
     });
 
     std::thread builder([&] {
@@ -286,7 +286,7 @@ int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const Re
                 for (; contextsSent < contexts.size(); ++contextsSent)
                     batch.contexts.push_back(contexts[contextsSent]);
                 batch.last = last;
-                const bool open = bandPipe.put(std::move(batch), written);
+                const bool open = bandHandOff.put(std::move(batch), written);
                 written.clear();
                 return open;
             };
@@ -294,7 +294,7 @@ int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const Re
             QVariantList row; // values of this thread's own, replaced row after row
             std::vector<ReportRowBatch> done;
             for (;;) {
-                std::optional<RowBatch> batch = rows.take();
+                std::optional<RowBatch> batch = rowHandOff.take();
                 if (!batch)
                     break; // the reader failed
                 for (size_t i = 0; i < batch->rows.size(); ++i) {
@@ -305,15 +305,15 @@ int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const Re
                 if (last)
                     build.finish();
                 done.push_back(std::move(batch->rows));
-                rows.giveBack(done); // for the reader to fill again
+                rowHandOff.giveBack(done); // for the reader to fill again
                 if (!send(last) || last)
                     break;
             }
         } catch (...) {
             buildFailure = std::current_exception();
         }
-        rows.close();
-        bandPipe.close();
+        rowHandOff.close();
+        bandHandOff.close();
     });
 
     std::exception_ptr readFailure;
@@ -336,13 +336,13 @@ int streamReportPdf(const QSqlDatabase &db, const ReportLayout &layout, const Re
                 }
                 batch.rows.append(row);
             }
-            if (!rows.put(std::move(batch), spare))
+            if (!rowHandOff.put(std::move(batch), spare))
                 break; // a later stage stopped
         }
     } catch (...) {
         readFailure = std::current_exception();
     }
-    rows.close();
+    rowHandOff.close();
     builder.join();
     writer.join();
     if (readFailure)
