@@ -441,11 +441,9 @@ namespace {
 // its CID font with the widths, the descriptor, the subset program and the map back to the
 // characters. Made on the pool from tables read beforehand (the font engine stays on the
 // writer's thread); empty texts when the program could not be made.
-std::array<QByteArray, 5> faceObjects(const ReportFace &face, const std::vector<bool> &used,
-                                      const std::map<QByteArray, QByteArray> &tables, int index, int first,
-                                      int level)
+std::array<QByteArray, 5> faceObjects(const ReportFace &face, const QByteArray &name, const std::vector<bool> &used,
+                                      const std::map<QByteArray, QByteArray> &tables, int first, int level)
 {
-    const QByteArray name = "GESTA" + QByteArray(1, char('A' + index)) + '+' + postScriptName(face);
     const double perUnit = 1000.0 / face.unitsPerEm();
     const auto table = [&tables](const char *tag) {
         const auto it = tables.find(QByteArray(tag));
@@ -545,12 +543,13 @@ void ReportPdfWriter::writeFaces()
         std::map<QByteArray, QByteArray> tables;
         for (const char *tag : truetype::kTablesRead)
             tables[QByteArray(tag)] = use.face->table(tag);
+        const QByteArray name = "GESTA" + QByteArray(1, char('A' + i)) + '+' + postScriptName(*use.face);
         auto promise = std::make_shared<std::promise<std::array<QByteArray, 5>>>();
         made[size_t(i)] = promise->get_future();
         const int first = m_faceObjects[size_t(i)];
         const int level = m_level;
-        QThreadPool::globalInstance()->start([promise, &use, tables = std::move(tables), i, first, level] {
-            promise->set_value(faceObjects(*use.face, use.glyphs, tables, i, first, level));
+        QThreadPool::globalInstance()->start([promise, &use, name, tables = std::move(tables), first, level] {
+            promise->set_value(faceObjects(*use.face, name, use.glyphs, tables, first, level));
         });
     }
     for (int i = 0; i < 4; ++i) {
