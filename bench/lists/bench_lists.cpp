@@ -14,6 +14,7 @@
 //   bench_lists [--with-1m] [--pg URL] [--runs N] [--sizes 10000,100000] [--split]
 #include "core/packetencoder.h"
 #include "host/data/clientdataset.h"
+#include "../listfields.h"
 #include "host/data/packetloader.h"
 #include "host/net/netconnection.h"
 #include "host/session.h"
@@ -67,23 +68,6 @@ Times summary(std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
     return {ms.front(), ms[ms.size() / 2]};
-}
-
-void declare(ClientDataSet &cds)
-{
-    cds.AddField("CDTIPODESP", FieldType::Float);
-    cds.AddField("DSLANCDESP", FieldType::String, 200);
-    cds.AddField("CDEMPRESA", FieldType::String, 2);
-    cds.AddField("NMEMPRESA", FieldType::String, 40);
-    cds.AddField("DTLANCDESP", FieldType::DateTime);
-    cds.AddField("NRLANCCONT", FieldType::String, 12);
-    cds.AddField("CDFILIAL", FieldType::String, 4);
-    cds.AddField("NMFILIAL", FieldType::String, 30);
-    cds.AddField("CDCENTCUST", FieldType::String, 4);
-    cds.AddField("NMCENTCUST", FieldType::String, 40);
-    cds.AddField("VRLANCDESP", FieldType::Float);
-    cds.AddField("NMDESPESA", FieldType::String, 4000);
-    cds.AddField("NRSEQLANCDESP", FieldType::Float);
 }
 
 // Resident memory, and its peak since the last reset (the kernel's high-water mark).
@@ -331,7 +315,7 @@ void split(const ListDatabase &db, const QString &address, int runs, Result &r)
         t.restart();
         {
             ClientDataSet cds;
-            declare(cds);
+            addListFields(cds);
             PacketLoader loader(cds);
             core::ListAnswerReader answer(7, &loader);
             for (const QByteArray &frame : frames) {
@@ -363,7 +347,7 @@ Result measure(TestDatabase database, int postings, int runs, bool withSplit)
     {
         // Once for the caches on both sides, and to see whether it loads at all.
         ClientDataSet cds;
-        declare(cds);
+        addListFields(cds);
         r.failure = client.load(cds);
         if (r.failure.isEmpty() && cds.RecordCount() != postings)
             r.failure = QStringLiteral("%1 rows arrived").arg(cds.RecordCount());
@@ -378,7 +362,7 @@ Result measure(TestDatabase database, int postings, int runs, bool withSplit)
         t.start();
         {
             ClientDataSet cds;
-            declare(cds);
+            addListFields(cds);
             const QString failure = client.load(cds);
             if (!failure.isEmpty())
                 qFatal("%s", qPrintable(failure));
@@ -390,7 +374,7 @@ Result measure(TestDatabase database, int postings, int runs, bool withSplit)
 
     // Memory: the resident set before, at its peak during the load, and once the answer is gone.
     ClientDataSet kept;
-    declare(kept);
+    addListFields(kept);
     malloc_trim(0);
     const qint64 before = residentBytes();
     const bool peakKnown = resetPeak();
@@ -484,7 +468,7 @@ int main(int argc, char **argv)
         }
     }
     std::printf("\n");
-    for (const QString engine : {QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")}) {
+    for (const QString &engine : {QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")}) {
         int longest = 0;
         bool any = false;
         for (const Result &r : results) {

@@ -14,6 +14,7 @@
 #include "host/session.h"
 #include "core/wirevalue.h"
 #include "host/data/clientdataset.h"
+#include "../listfields.h"
 #include "host/data/packetloader.h"
 #include "host/net/netconnection.h"
 #include "server/app/log.h"
@@ -132,23 +133,6 @@ ListFixture &listFixture()
     return f;
 }
 
-void addListFields(ClientDataSet &cds)
-{
-    using core::FieldType;
-    cds.AddField("CDTIPODESP", FieldType::Float);
-    cds.AddField("DSLANCDESP", FieldType::String, 200);
-    cds.AddField("CDEMPRESA", FieldType::String, 2);
-    cds.AddField("NMEMPRESA", FieldType::String, 40);
-    cds.AddField("DTLANCDESP", FieldType::DateTime);
-    cds.AddField("NRLANCCONT", FieldType::String, 12);
-    cds.AddField("CDFILIAL", FieldType::String, 4);
-    cds.AddField("NMFILIAL", FieldType::String, 30);
-    cds.AddField("CDCENTCUST", FieldType::String, 4);
-    cds.AddField("NMCENTCUST", FieldType::String, 40);
-    cds.AddField("VRLANCDESP", FieldType::Float);
-    cds.AddField("NMDESPESA", FieldType::String, 4000);
-    cds.AddField("NRSEQLANCDESP", FieldType::Float);
-}
 
 void BM_ListLoad_ServerIntoClientDataSet(benchmark::State &state)
 {

@@ -128,24 +128,24 @@ QByteArray PacketEncoder::finish()
     return std::move(m_bytes);
 }
 
-QByteArray encodedPartPrefix(quint64 id)
+namespace {
+
+// A map of two, {"id": id, key: …}, up to where the value of `key` starts.
+QByteArray encodedPrefix(quint64 id, QLatin1StringView key)
 {
     QByteArray body;
-    body.append(char(0xa2));                 // map of two
-    body.append("\x62id", 3);                // "id"
+    body.append(char(0xa2));  // map of two
+    body.append("\x62id", 3); // "id"
     body.append(QCborValue(qint64(id)).toCbor());
-    body.append("\x64part", 5);              // "part"
+    body.append(char(0x60 + key.size())); // a short text
+    body.append(key.data(), key.size());
     return body;
 }
 
-QByteArray encodedResponsePrefix(quint64 id)
-{
-    QByteArray body;
-    body.append(char(0xa2));                 // map of two
-    body.append("\x62id", 3);                // "id"
-    body.append(QCborValue(qint64(id)).toCbor());
-    body.append("\x66result", 7);            // "result"
-    return body;
-}
+} // namespace
+
+QByteArray encodedPartPrefix(quint64 id) { return encodedPrefix(id, QLatin1StringView("part")); }
+
+QByteArray encodedResponsePrefix(quint64 id) { return encodedPrefix(id, QLatin1StringView("result")); }
 
 } // namespace core

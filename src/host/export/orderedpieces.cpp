@@ -47,6 +47,13 @@ bool runInOrder(int count, int threads, const std::function<void(int, Piece &)> 
     int written = 0; // pieces handed to take
     bool stop = false;
     std::exception_ptr failure;
+    // With the lock held: the first failure is kept and every side stops.
+    const auto failed = [&] {
+        if (!failure)
+            failure = std::current_exception();
+        stop = true;
+        changed.notify_all();
+    };
 
     const auto worker = [&] {
         std::unique_lock lock(mutex);
@@ -61,10 +68,7 @@ bool runInOrder(int count, int threads, const std::function<void(int, Piece &)> 
                 make(index, piece);
             } catch (...) {
                 lock.lock();
-                if (!failure)
-                    failure = std::current_exception();
-                stop = true;
-                changed.notify_all();
+                failed();
                 return;
             }
             lock.lock();
@@ -93,10 +97,7 @@ bool runInOrder(int count, int threads, const std::function<void(int, Piece &)> 
                 more = take(written, piece);
             } catch (...) {
                 lock.lock();
-                if (!failure)
-                    failure = std::current_exception();
-                stop = true;
-                changed.notify_all();
+                failed();
                 break;
             }
             lock.lock();

@@ -12,6 +12,19 @@ quint16 u16(const QByteArray &t, int at)
 
 qint16 s16(const QByteArray &t, int at) { return qint16(u16(t, at)); }
 
+// Each character of a text, a surrogate pair taken as one.
+template <class F>
+void forEachCharacter(QStringView text, F &&f)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        f(c);
+    }
+}
+
 } // namespace
 
 ReportFace::ReportFace(Style style) : m_style(style)
@@ -80,29 +93,19 @@ int ReportFace::shape(QStringView text, std::vector<quint32> &glyphs, std::vecto
     glyphs.clear();
     advances.clear();
     int total = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+    forEachCharacter(text, [&](char32_t c) {
         const Entry &e = lookup(c);
         glyphs.push_back(e.glyph);
         advances.push_back(e.advance);
         total += e.advance;
-    }
+    });
     return total;
 }
 
 int ReportFace::advance(QStringView text) const
 {
     int total = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
-        total += lookup(c).advance;
-    }
+    forEachCharacter(text, [&](char32_t c) { total += lookup(c).advance; });
     return total;
 }
 
